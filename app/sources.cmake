@@ -1,0 +1,1 @@
+set(VIREO_APP_SOURCES app/main.cpp)

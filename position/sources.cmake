@@ -1,0 +1,1 @@
+set(VIREO_POSITION_SOURCES position/geometry.cpp)

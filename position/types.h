@@ -1,0 +1,46 @@
+#pragma once
+// Types and constants shared by every subsystem.
+#include <cstdint>
+
+#include "config/config.h"
+
+namespace vireo {
+
+/// Cell number y * BoardSize + x (x the column, y the row, both from 0).
+using CellIndex = std::uint16_t;
+/// Number of a five-cell window (see geometry.h for the numbering).
+using WindowIndex = std::uint16_t;
+/// Per-window stone counts: oppIn + 6 engIn + 36 oppFlank + 108 engFlank.
+using WindowCode = std::uint16_t;
+/// Search and evaluation values: signed 16-bit, from the side to move's view; wraps.
+using Value = std::int16_t;
+
+inline constexpr int CellCount = BoardSize * BoardSize;
+inline constexpr int WindowCount = 2 * BoardSize * (BoardSize - 4) + 2 * (BoardSize - 4) * (BoardSize - 4);
+inline constexpr int DirectionCount = 4;
+
+/// "No cell"; also the empty entry of several tables.
+inline constexpr CellIndex NoMove = 0x7fff;
+/// The engine's answer to an empty board.
+inline constexpr CellIndex centreCell = (BoardSize / 2) * BoardSize + BoardSize / 2;
+
+/// Board byte values. The engine's stones are 1 on every board, the opponent's 2.
+enum Player : std::uint8_t { Empty = 0, Engine = 1, Opponent = 2 };
+
+constexpr Player otherPlayer(Player p) { return p == Engine ? Opponent : Engine; }
+
+// Value scale.
+inline constexpr Value WinBase = 30000;      ///< win at ply p: WinBase - (p mod 256)
+inline constexpr Value Infinite = 31000;     ///< outside every real value; value of a stopped node
+inline constexpr Value DecisiveValue = 29000;///< |v| >= 29000 is a proven win or loss
+
+/// Value for the side that loses when the other side completes five at ply number `ply`.
+constexpr Value lossValue(unsigned ply) { return Value(int(ply & 0xff) - WinBase); }
+/// Value for the side that wins at ply number `ply`.
+constexpr Value winValue(unsigned ply) { return Value(WinBase - int(ply & 0xff)); }
+
+static_assert(CellCount == 400 || CellCount == 225);
+static_assert(WindowCount == (BoardSize == 20 ? 1152 : 572));
+static_assert(centreCell == (BoardSize == 20 ? 210 : 112));
+
+}  // namespace vireo

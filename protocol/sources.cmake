@@ -1,0 +1,1 @@
+set(VIREO_PROTOCOL_SOURCES protocol/channel.cpp)

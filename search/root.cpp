@@ -1,0 +1,10 @@
+// Placeholder so the programs link until the search lands; replaced by the real root search.
+#include "position/evaluation.h"
+#include "position/move_list.h"
+#include "position/threat_map.h"
+#include "search/control.h"
+#include "search/limits.h"
+#include "search/search.h"
+#include "threats/four_threat.h"
+#include "threats/ordering.h"
+#include "threats/transposition.h"

@@ -1,0 +1,1 @@
+set(VIREO_SEARCH_SOURCES search/root.cpp)

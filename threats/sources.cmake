@@ -1,0 +1,1 @@
+set(VIREO_THREATS_SOURCES threats/transposition.cpp)
