@@ -1,1 +1,1 @@
-set(VIREO_POSITION_SOURCES position/geometry.cpp)
+set(VIREO_POSITION_SOURCES position/geometry.cpp position/position.cpp)

@@ -1,10 +1,18 @@
-// Placeholder so the programs link until the search lands; replaced by the real root search.
-#include "position/evaluation.h"
-#include "position/move_list.h"
-#include "position/threat_map.h"
-#include "search/control.h"
-#include "search/limits.h"
+// Placeholder so the programs link until the root search lands: the centre on an empty
+// board, else the first empty cell. The search replaces this file.
 #include "search/search.h"
-#include "threats/four_threat.h"
-#include "threats/ordering.h"
-#include "threats/transposition.h"
+
+namespace vireo {
+
+RootResult searchRoot(Position& position) {
+  for (int c = 0; c < CellCount; ++c)
+    if (position.board[c] == 0) return {CellIndex(c), 0, 0};
+  return {NoMove, 0, 0};
+}
+
+CellIndex chooseMove(Position& position) {
+  if (position.history.empty()) return centreCell;
+  return searchRoot(position).move;
+}
+
+}  // namespace vireo

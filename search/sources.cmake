@@ -1,1 +1,1 @@
-set(VIREO_SEARCH_SOURCES search/root.cpp)
+set(VIREO_SEARCH_SOURCES search/control.cpp search/root.cpp)
