@@ -17,4 +17,19 @@ struct GameRecord {
   std::vector<CellIndex> history;               ///< stones in the order they were entered
 };
 
+/// Stones on the board: own = the engine's (1), opp = the opponent's (2).
+struct StoneCounts {
+  int own = 0;
+  int opp = 0;
+};
+
+inline StoneCounts countStones(const GameRecord& record) {
+  StoneCounts counts;
+  for (const std::uint8_t stone : record.board) {
+    counts.own += stone == 1;
+    counts.opp += stone == 2;
+  }
+  return counts;
+}
+
 }  // namespace vireo

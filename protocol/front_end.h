@@ -1,0 +1,22 @@
+#pragma once
+// The program-wide objects of the front end, one of each, created by the program entry and
+// alive until it returns.
+#include <iosfwd>
+
+#include "position/position.h"
+#include "protocol/channel.h"
+#include "protocol/game_record.h"
+#include "protocol/settings.h"
+
+namespace vireo {
+
+struct FrontEnd {
+  FrontEnd(std::istream& input, std::ostream& output) : channel(input, output) {}
+
+  ProtocolChannel channel;
+  GameRecord record;
+  EngineSettings settings;
+  Position position;  ///< the engine's position, reloaded by every move request
+};
+
+}  // namespace vireo

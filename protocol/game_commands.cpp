@@ -1,0 +1,146 @@
+#include "protocol/game_commands.h"
+
+#include <string>
+
+#include "protocol/decimal.h"
+#include "protocol/move_request.h"
+#include "threats/transposition.h"
+
+namespace vireo {
+
+namespace {
+
+/// BEGIN, TURN and BOARD need an accepted START; otherwise they read nothing more.
+bool requireStarted(ProtocolChannel& channel, ProtocolState state) {
+  if (state == ProtocolState::Started) return true;
+  channel.replyError("Command not available in this state");
+  return false;
+}
+
+/// The cell of column x and row y, or NoMove when either lies outside 0..N-1.
+CellIndex cellAt(std::int16_t x, std::int16_t y) {
+  if (x < 0 || x >= BoardSize || y < 0 || y >= BoardSize) return NoMove;
+  return CellIndex(y * BoardSize + x);
+}
+
+/// A cell on the board that holds no stone.
+bool isFreeCell(const GameRecord& record, CellIndex cell) { return cell < CellCount && record.board[cell] == 0; }
+
+/// The line that ends a BOARD block: exactly DONE in any letter case, nothing around it.
+bool isDoneLine(const std::string& line) {
+  if (line.size() != 4) return false;
+  std::string upper = line;
+  for (char& c : upper) c = upperCase(c);
+  return upper == "DONE";
+}
+
+}  // namespace
+
+void handleStart(ProtocolChannel& channel, ProtocolState& state) {
+  if (!channel.expectValue(BoardSize)) return;
+  if (!channel.expectEndOfLine()) return;
+  if (!resizeTable(TableBudget)) {
+    channel.replyError(TableAllocationError);
+    return;
+  }
+  state = ProtocolState::Started;
+  channel.replyLine("OK");
+}
+
+void handleBegin(FrontEnd& frontEnd, ProtocolState state) {
+  ProtocolChannel& channel = frontEnd.channel;
+  GameRecord& record = frontEnd.record;
+  if (!requireStarted(channel, state)) return;
+  if (!channel.expectEndOfLine()) return;
+  for (const std::uint8_t stone : record.board) {
+    if (stone != 0) {
+      channel.replyError("The board is not empty");
+      return;
+    }
+  }
+  record.firstPlayer = 1;
+  record.sideToMove = 1;
+  requestMove(frontEnd);
+}
+
+void handleTurn(FrontEnd& frontEnd, ProtocolState state) {
+  ProtocolChannel& channel = frontEnd.channel;
+  GameRecord& record = frontEnd.record;
+  if (!requireStarted(channel, state)) return;
+  std::int16_t x = 0, y = 0;
+  if (!channel.expectNumber(x) || !channel.expectChar(',') || !channel.expectNumber(y) || !channel.expectEndOfLine())
+    return;
+  const CellIndex cell = cellAt(x, y);
+  if (!isFreeCell(record, cell)) {
+    channel.replyError("Invalid coordinates");
+    return;
+  }
+  record.sideToMove = 2;
+  // Counted before the new stone: equal counts mean the opponent began.
+  const StoneCounts counts = countStones(record);
+  if (counts.opp == counts.own) {
+    record.firstPlayer = 2;
+  } else if (counts.own == counts.opp + 1) {
+    record.firstPlayer = 1;
+  } else {
+    channel.replyError("Ilegal position");
+    return;
+  }
+  record.board[cell] = 2;
+  record.history.push_back(cell);
+  record.sideToMove = 1;
+  requestMove(frontEnd);
+}
+
+void handleBoard(FrontEnd& frontEnd, ProtocolState state) {
+  ProtocolChannel& channel = frontEnd.channel;
+  GameRecord& record = frontEnd.record;
+  if (!requireStarted(channel, state)) return;
+  if (!channel.expectEndOfLine()) return;
+  record.board.fill(0);
+  record.history.clear();
+
+  // Stone lines x,y,player up to DONE. Any parse failure or an unusable cell ends the
+  // command with the record as far as it got; a wrong player only skips its line.
+  for (;;) {
+    if (!channel.readLine()) return;  // the input ended inside the block
+    if (isDoneLine(channel.currentLine())) break;
+    std::int16_t x = 0, y = 0;
+    std::int32_t player = 0;
+    if (!channel.expectNumber(x) || !channel.expectChar(',') || !channel.expectNumber(y) || !channel.expectChar(','))
+      return;
+    if (!channel.readInt32(player)) {
+      channel.replyError("Parsing error!");
+      return;
+    }
+    if (!channel.expectEndOfLine()) return;
+    const CellIndex cell = cellAt(x, y);
+    if (!isFreeCell(record, cell)) {
+      channel.replyError("Invalid coordinates");
+      return;
+    }
+    if (player != 1 && player != 2) {
+      channel.replyError("Invalid player");
+      continue;
+    }
+    record.board[cell] = std::uint8_t(player);
+    record.history.push_back(cell);
+  }
+
+  channel.clearError();
+  record.sideToMove = 1;
+  // The engine is to move: equal counts mean it began, one more opponent stone that the
+  // opponent did.
+  const StoneCounts counts = countStones(record);
+  if (counts.own == counts.opp) {
+    record.firstPlayer = 1;
+  } else if (counts.opp == counts.own + 1) {
+    record.firstPlayer = 2;
+  } else {
+    channel.replyError("Ilegal position");
+    return;
+  }
+  requestMove(frontEnd);
+}
+
+}  // namespace vireo
