@@ -1,31 +1,49 @@
 #pragma once
 // Proofs of wins by continuous fours: the attacker plays only fours, the defender only the
 // completion cell; a double four (or a double-four cell surviving a block) wins.
-#include <array>
+//
+// Two steps call each other, each on private copies of both players' threat maps:
+//   answerFour  the attacker has just made a four; the defender must block its completion
+//   nextFour    the defender has just blocked; the attacker needs a new four near the last
+//               one, or must answer a counter-four with a four of its own
+// Each step adds the codes of the stone its caller put on the board and lifts them before
+// it returns; the caller sets and clears the stone byte. Nothing persists between calls.
 #include <cstdint>
 
 #include "position/threat_map.h"
+#include "threats/line_neighbours.h"
 
 namespace vireo {
 
-/// Per cell: the cells on its four lines within 4 steps, ascending; cells[32] the count.
-struct LineNeighbourRow {
-  std::array<std::uint16_t, 33> cells;
-  constexpr std::uint16_t count() const { return cells[32]; }
-};
-extern const std::array<LineNeighbourRow, CellCount> LineNeighbours;
-
+/// Depth of the search from a null-window node: at most ten fours along a line.
 inline constexpr std::int16_t ScoutThreatDepth = 190;
+/// Depth of the search from a full-window node: at most five fours along a line.
 inline constexpr std::int16_t FullThreatDepth = 90;
+/// A step needs more than this depth (tenths of a ply) to play anything.
+inline constexpr std::int16_t ThreatDepthFloor = 9;
+/// Depth one step costs.
+inline constexpr std::int16_t ThreatStep = 10;
+/// A value above this (from the attacker's view) is a proven win.
+inline constexpr Value ProvenWinFloor = 28999;
 
-/// The attacker has just put its stone byte on fourCell. Value from the defender's view:
-/// 0 (nothing proven) or a loss value.
+/// The attacker has just put its stone byte on fourCell (ply: the ply of that four). Value
+/// from the defender's view: 0 (nothing proven) or a loss value.
 template <Player Attacker>
 Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& defenderThreats,
                  const ThreatMap& attackerThreats, CellIndex fourCell, CellIndex lastFourCell);
-/// The defender has just put its stone byte on blockCell. Value from the attacker's view.
+/// The defender has just put its stone byte on blockCell (ply: the ply of that block). Value
+/// from the attacker's view: 0 or a win value.
 template <Player Attacker>
 Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& attackerThreats,
                const ThreatMap& defenderThreats, CellIndex blockCell, CellIndex lastFourCell);
+
+extern template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
+                                         const ThreatMap&, CellIndex, CellIndex);
+extern template Value answerFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
+                                           const ThreatMap&, CellIndex, CellIndex);
+extern template Value nextFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
+                                       const ThreatMap&, CellIndex, CellIndex);
+extern template Value nextFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
+                                         const ThreatMap&, CellIndex, CellIndex);
 
 }  // namespace vireo

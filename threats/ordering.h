@@ -10,18 +10,28 @@
 
 namespace vireo {
 
+/// Key bonus of a cell that makes a four for the mover, in null-window and full-window nodes.
 inline constexpr std::int16_t ScoutFourBonus = 16;
 inline constexpr std::int16_t FullFourBonus = 12;
 
 using RootScores = std::array<std::int16_t, CellCount>;
 
-/// Stable sort of cells[0 .. searchEnd-1] by score, descending.
+/// Node key of a cell: the mover's gain, plus the bonus when the cell makes a four for the
+/// mover; 16-bit, wrapping.
+inline std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, CellIndex cell, std::int16_t bonus) {
+  return std::int16_t(gains.gains[cell] + (hasPartner(threats, cell) ? bonus : 0));
+}
+
+/// Stable sort of cells[0 .. searchEnd-1] by score, descending; equal scores keep their
+/// order. Allocates nothing.
 void orderRootMoves(MoveList& list, const RootScores& scores);
-/// Sort cells[cursor .. searchEnd-1] by key descending, higher cell first on ties.
+/// Sort cells[cursor .. searchEnd-1] in place by node key descending (bonus 16 or 12), higher
+/// cell first on equal keys. With fewer than two remaining moves nothing is sorted.
 void orderScoutMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats);
 void orderFullMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats);
-/// One scan over cells[cursor .. searchEnd-1] for the greatest cell under the node order
-/// (bonus 16 or 12); swap it to the cursor and pick it. Needs a non-empty range.
+/// One scan over cells[cursor .. searchEnd-1] (beyond pickEnd too) for the greatest cell
+/// under the node order with this bonus; swap it to the cursor and pick it. An empty range
+/// picks nothing and gives NoMove.
 CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus);
 
 }  // namespace vireo

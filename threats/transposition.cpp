@@ -1,37 +1,39 @@
-#include "threats/transposition.h"
+// Sizing and allocation of the transposition table.
+#include <cstring>
 
-#include <new>
-#include <random>
+#include "threats/transposition.h"
 
 namespace vireo {
 
-namespace {
-
-Hashing makeHashing() {
-  Hashing h;
-  std::mt19937_64 generator(0);
-  for (auto& key : h.keys) key = generator();
-  return h;
+std::uint64_t tableEntriesFor(std::uint64_t budget) {
+  // Largest power of two not above the budget: smear the top bit down, then keep it alone.
+  std::uint64_t bytes = budget;
+  bytes |= bytes >> 1;
+  bytes |= bytes >> 2;
+  bytes |= bytes >> 4;
+  bytes |= bytes >> 8;
+  bytes |= bytes >> 16;
+  bytes |= bytes >> 32;
+  bytes = (bytes >> 1) + 1;
+  const std::uint64_t entries = bytes / sizeof(TableEntry);
+  return entries > 0 ? entries : 1;
 }
 
-}  // namespace
-
-Hashing hashing = makeHashing();
-
 bool resizeTable(std::uint64_t budget) {
-  // Largest power of two not above the budget, in entries of 16 bytes (at least one).
-  std::uint64_t p = budget;
-  p |= p >> 1; p |= p >> 2; p |= p >> 4; p |= p >> 8; p |= p >> 16; p |= p >> 32;
-  p = (p >> 1) + 1;
-  const std::uint64_t count = p / sizeof(TableEntry) > 0 ? p / sizeof(TableEntry) : 1;
-  hashing.table.reset();
-  hashing.mask = hashing.count = 0;
-  TableEntry* table = new (std::nothrow) TableEntry[count]();
+  const std::uint64_t count = tableEntriesFor(budget);
+  // calloc hands out zeroed pages that are only backed as slots get written, so a fresh
+  // table costs neither time nor resident memory up front. The old table goes only once the
+  // new one exists.
+  auto* table = static_cast<TableEntry*>(std::calloc(count, sizeof(TableEntry)));
   if (table == nullptr) return false;
   hashing.table.reset(table);
   hashing.count = count;
   hashing.mask = count - 1;
   return true;
+}
+
+void clearTable() {
+  if (hashing.table) std::memset(hashing.table.get(), 0, hashing.count * sizeof(TableEntry));
 }
 
 }  // namespace vireo

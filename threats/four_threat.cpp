@@ -1,0 +1,115 @@
+// The four-threat search: answerFour and nextFour for either attacker.
+#include "threats/four_threat.h"
+
+namespace vireo {
+
+namespace {
+
+/// Plies from a four to the five that follows a double four, and to the five that follows
+/// a block leaving a double-four cell.
+constexpr unsigned DoubleFourPlies = 2;
+constexpr unsigned SurvivingGroupPlies = 4;
+
+/// Members of a group that a block on the group's first two partners defuses.
+constexpr std::uint16_t PairGroup = 2;
+
+/// The block on b leaves at least one of the attacker's double-four cells intact: b is not
+/// the cell itself, nor one of the two partners of a cell that has only two.
+bool doubleFourSurvives(const ThreatMap& attacker, CellIndex b) {
+  for (int g = 0; g < attacker.groupCount; ++g) {
+    const PartnerGroup& group = attacker.groups[g];
+    const bool defused =
+        group.owner == b || (group.count == PairGroup && (group.members[0] == b || group.members[1] == b));
+    if (!defused) return true;
+  }
+  return false;
+}
+
+/// Both maps brought up to date for a stone of `stone` on `cell` (codes already include it).
+void updateBoth(ThreatMap& attacker, ThreatMap& defender, const Position& position, Player attackerSide,
+                CellIndex cell, Player stone) {
+  updateThreatMap(defender, position, otherPlayer(attackerSide), cell, stone);
+  updateThreatMap(attacker, position, attackerSide, cell, stone);
+}
+
+}  // namespace
+
+template <Player Attacker>
+Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& defenderThreats,
+                 const ThreatMap& attackerThreats, CellIndex fourCell, CellIndex lastFourCell) {
+  constexpr Player Defender = otherPlayer(Attacker);
+  if (depth <= ThreatDepthFloor) return 0;
+
+  // The four's completion cell, or a double four that wins outright.
+  const std::int16_t partner = attackerThreats.partner[fourCell];
+  if (isGroupRef(partner)) return lossValue(ply + DoubleFourPlies);
+  if (partner == std::int16_t(NoMove)) return 0;
+  const CellIndex block = CellIndex(partner);
+
+  PlacedStone four(position, fourCell, Attacker);
+  ThreatMap defender = defenderThreats;
+  ThreatMap attacker = attackerThreats;
+  updateBoth(attacker, defender, position, Attacker, fourCell, Attacker);
+
+  // A quiet block that leaves a double-four cell standing loses at once.
+  if (!hasPartner(defender, block) && doubleFourSurvives(attacker, block)) return lossValue(ply + SurvivingGroupPlies);
+
+  position.board[block] = Defender;
+  const Value result = nextFour<Attacker>(position, std::int16_t(depth - ThreatStep), std::uint16_t(ply + 1),
+                                          attacker, defender, block, lastFourCell);
+  position.board[block] = Empty;
+  return Value(-result);
+}
+
+template <Player Attacker>
+Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& attackerThreats,
+               const ThreatMap& defenderThreats, CellIndex blockCell, CellIndex lastFourCell) {
+  constexpr Player Defender = otherPlayer(Attacker);
+  if (depth <= ThreatDepthFloor) return 0;
+
+  // A block that makes a double four for the defender ends the proof.
+  const std::int16_t counter = defenderThreats.partner[blockCell];
+  if (isGroupRef(counter)) return 0;
+
+  PlacedStone block(position, blockCell, Defender);
+  ThreatMap defender = defenderThreats;
+  ThreatMap attacker = attackerThreats;
+  updateBoth(attacker, defender, position, Attacker, blockCell, Defender);
+
+  const std::int16_t nextDepth = std::int16_t(depth - ThreatStep);
+  const std::uint16_t nextPly = std::uint16_t(ply + 1);
+  // Play the attacker's four on x and return its value from the attacker's view.
+  auto playFour = [&](CellIndex x) {
+    position.board[x] = Attacker;
+    const Value v = answerFour<Attacker>(position, nextDepth, nextPly, defender, attacker, x, x);
+    position.board[x] = Empty;
+    return Value(-v);
+  };
+
+  if (counter == std::int16_t(NoMove)) {
+    // A new four on the lines through the previous one, nearest cells in ascending order.
+    const LineNeighbourRow& row = LineNeighbours[lastFourCell];
+    for (int i = 0; i < row.count(); ++i) {
+      const CellIndex x = row.cells[i];
+      if (!hasPartner(attacker, x)) continue;
+      const Value v = playFour(x);
+      if (v > ProvenWinFloor) return v;
+    }
+    return 0;
+  }
+  // The block made a four: the attacker must block its completion, and that block must be
+  // a four itself.
+  const CellIndex forced = CellIndex(counter);
+  return hasPartner(attacker, forced) ? playFour(forced) : Value(0);
+}
+
+template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,
+                                  CellIndex, CellIndex);
+template Value answerFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,
+                                    CellIndex, CellIndex);
+template Value nextFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,
+                                CellIndex, CellIndex);
+template Value nextFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,
+                                  CellIndex, CellIndex);
+
+}  // namespace vireo
