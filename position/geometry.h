@@ -7,7 +7,11 @@
 //   direction 1 (vertical, step N):        for x, for y:       N(N-4) + x*(N-4) + y
 //   direction 2 (anti-diagonal, step N-1): lines x+y = 4 .. 2N-6 ascending, start row ascending
 //   direction 3 (diagonal, step N+1):      lines x-y = N-5 .. -(N-5) DESCENDING, start row ascending
-// Within one direction the windows through a cell have consecutive indices, in line order.
+// Within one direction the windows through a cell have consecutive indices, in line order,
+// and window i+1 of such a run starts one step after window i.
+//
+// Every table is generated at compile time from these rules; geometry.cpp pins the rows
+// that tell the numbering apart.
 #include <array>
 #include <cstdint>
 
@@ -51,15 +55,145 @@ struct WindowFlankRow {
 inline constexpr int FlankTableCells = StandardRule ? CellCount : 1;
 inline constexpr int FlankTableWindows = StandardRule ? WindowCount : 1;
 
-extern const std::array<WindowEntry, WindowCount> WindowTable;
-extern const std::array<std::array<WindowRun, DirectionCount>, CellCount> CellWindowRanges;
-extern const std::array<NeighbourRow, CellCount> NeighbourTable;
-extern const std::array<std::int16_t, WindowCount> WindowWeight;
+/// Windows per straight direction (0 and 1) and per diagonal direction (2 and 3).
+inline constexpr int StraightWindows = BoardSize * (BoardSize - 4);
+inline constexpr int DiagonalWindows = (BoardSize - 4) * (BoardSize - 4);
+/// First WindowIndex of each direction's block.
+inline constexpr std::array<WindowIndex, DirectionCount> DirectionFirstWindow{
+    0, StraightWindows, 2 * StraightWindows, 2 * StraightWindows + DiagonalWindows};
+
+/// Direction (0..3) of window w.
+constexpr int windowDirection(WindowIndex w) {
+  return w < DirectionFirstWindow[1] ? 0 : w < DirectionFirstWindow[2] ? 1 : w < DirectionFirstWindow[3] ? 2 : 3;
+}
+
 inline constexpr std::array<std::int16_t, 6> LineValue{0, 2, 7, 24, 48, 30000};
 inline constexpr std::array<std::int16_t, DirectionCount> DirectionStep{
     1, BoardSize, BoardSize - 1, BoardSize + 1};
-/// Standard build only (a single unused row in the freestyle build).
-extern const std::array<FlankWindowRow, FlankTableCells> FlankWindows;
-extern const std::array<WindowFlankRow, FlankTableWindows> WindowFlanks;
+
+namespace geometry_detail {
+
+inline constexpr int N = BoardSize;
+// Column and row change of one step along each direction.
+inline constexpr int StepX[DirectionCount] = {1, 0, -1, 1};
+inline constexpr int StepY[DirectionCount] = {0, 1, 1, 1};
+
+constexpr bool onBoard(int x, int y) { return x >= 0 && x < N && y >= 0 && y < N; }
+constexpr WindowEntry entry(int x, int y, int direction) {
+  return {std::int16_t(y * N + x), DirectionStep[direction]};
+}
+
+constexpr std::array<WindowEntry, WindowCount> makeWindowTable() {
+  std::array<WindowEntry, WindowCount> table{};
+  int w = 0;
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x <= N - 5; ++x) table[w++] = entry(x, y, 0);
+  for (int x = 0; x < N; ++x)
+    for (int y = 0; y <= N - 5; ++y) table[w++] = entry(x, y, 1);
+  // Anti-diagonals x + y = s, the window running down-left from (s - y, y).
+  for (int s = 4; s <= 2 * N - 6; ++s)
+    for (int y = 0; y + 4 <= N - 1; ++y)
+      if (s - y - 4 >= 0 && s - y <= N - 1) table[w++] = entry(s - y, y, 2);
+  // Diagonals x - y = d in descending d, the window running down-right from (y + d, y).
+  for (int d = N - 5; d >= -(N - 5); --d)
+    for (int y = 0; y + 4 <= N - 1; ++y)
+      if (y + d >= 0 && y + d + 4 <= N - 1) table[w++] = entry(y + d, y, 3);
+  if (w != WindowCount) throw "window numbering does not cover every window";
+  return table;
+}
+
+}  // namespace geometry_detail
+
+/// Start cell and step of every window, by WindowIndex.
+inline constexpr std::array<WindowEntry, WindowCount> WindowTable = geometry_detail::makeWindowTable();
+
+namespace geometry_detail {
+
+constexpr std::array<std::array<WindowRun, DirectionCount>, CellCount> makeCellWindowRanges() {
+  std::array<std::array<WindowRun, DirectionCount>, CellCount> ranges{};
+  for (auto& row : ranges)
+    for (auto& run : row) run = {0, 0, NoMove};
+  for (int w = 0; w < WindowCount; ++w) {
+    const int direction = windowDirection(WindowIndex(w));
+    for (int k = 0; k < 5; ++k) {
+      WindowRun& run = ranges[WindowTable[w].start + k * WindowTable[w].step][direction];
+      if (run.start == NoMove) {
+        run = {std::uint16_t(w), std::uint16_t(w + 1), std::uint16_t(WindowTable[w].start)};
+      } else {
+        if (run.end != w) throw "windows through a cell are not consecutive";
+        run.end = std::uint16_t(w + 1);
+      }
+    }
+  }
+  return ranges;
+}
+
+constexpr std::array<NeighbourRow, CellCount> makeNeighbourTable() {
+  std::array<NeighbourRow, CellCount> table{};
+  for (int c = 0; c < CellCount; ++c) {
+    const int x = c % N, y = c / N;
+    std::uint16_t count = 0;
+    for (int ny = y - 2; ny <= y + 2; ++ny)
+      for (int nx = x - 2; nx <= x + 2; ++nx)
+        if (onBoard(nx, ny) && !(nx == x && ny == y)) table[c].cells[count++] = std::uint16_t(ny * N + nx);
+    table[c].cells[24] = count;
+  }
+  return table;
+}
+
+constexpr std::array<WindowFlankRow, FlankTableWindows> makeWindowFlanks() {
+  std::array<WindowFlankRow, FlankTableWindows> table{};
+  if constexpr (StandardRule) {
+    for (int w = 0; w < WindowCount; ++w) {
+      const int direction = windowDirection(WindowIndex(w));
+      const int x = WindowTable[w].start % N, y = WindowTable[w].start / N;
+      const int dx = StepX[direction], dy = StepY[direction];
+      std::uint16_t count = 0;
+      if (onBoard(x - dx, y - dy)) table[w].cells[count++] = std::uint16_t((y - dy) * N + x - dx);
+      if (onBoard(x + 5 * dx, y + 5 * dy)) table[w].cells[count++] = std::uint16_t((y + 5 * dy) * N + x + 5 * dx);
+      table[w].cells[2] = count;
+    }
+  }
+  return table;
+}
+
+constexpr std::array<FlankWindowRow, FlankTableCells> makeFlankWindows(
+    const std::array<WindowFlankRow, FlankTableWindows>& flanks) {
+  std::array<FlankWindowRow, FlankTableCells> table{};
+  if constexpr (StandardRule) {
+    for (int w = 0; w < WindowCount; ++w)
+      for (int k = 0; k < flanks[w].count(); ++k) {
+        FlankWindowRow& row = table[flanks[w].cells[k]];
+        if (row.windows[8] == 8) throw "a cell flanks more than eight windows";
+        row.windows[row.windows[8]++] = std::uint16_t(w);
+      }
+  }
+  return table;
+}
+
+}  // namespace geometry_detail
+
+/// Per cell, per direction 0..3: the run of windows containing the cell.
+inline constexpr std::array<std::array<WindowRun, DirectionCount>, CellCount> CellWindowRanges =
+    geometry_detail::makeCellWindowRanges();
+/// Per cell: the on-board cells of its 5 x 5 square, ascending, with their count.
+inline constexpr std::array<NeighbourRow, CellCount> NeighbourTable = geometry_detail::makeNeighbourTable();
+/// Multiplier of each window in the evaluation.
+inline constexpr std::array<std::int16_t, WindowCount> WindowWeight = [] {
+  std::array<std::int16_t, WindowCount> weights{};
+  for (auto& weight : weights) weight = 1;
+  return weights;
+}();
+/// True when every WindowWeight is 1, so the evaluation may skip the multiplication.
+inline constexpr bool UnitWindowWeights = [] {
+  for (auto weight : WindowWeight)
+    if (weight != 1) return false;
+  return true;
+}();
+/// Standard build only (a single unused row in the freestyle build): flank cells per window.
+inline constexpr std::array<WindowFlankRow, FlankTableWindows> WindowFlanks = geometry_detail::makeWindowFlanks();
+/// Standard build only (a single unused row in the freestyle build): windows flanked per cell.
+inline constexpr std::array<FlankWindowRow, FlankTableCells> FlankWindows =
+    geometry_detail::makeFlankWindows(WindowFlanks);
 
 }  // namespace vireo

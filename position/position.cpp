@@ -1,13 +1,58 @@
-// Placeholder: copies the record only. The position model replaces this file.
+// Loading the engine position, window codes, and placing and lifting stones.
 #include "position/position.h"
 
 namespace vireo {
+namespace {
+
+// Adds `amount` (wrapping) to the codes of every window containing the cell and, in the
+// standard build, `flankAmount` to the codes of the windows the cell flanks.
+inline void addStone(WindowCode* codes, CellIndex cell, WindowCode amount, WindowCode flankAmount) {
+  for (const WindowRun& run : CellWindowRanges[cell])
+    for (int w = run.first; w < run.end; ++w) codes[w] = WindowCode(codes[w] + amount);
+  if constexpr (StandardRule) {
+    const FlankWindowRow& row = FlankWindows[cell];
+    for (int k = 0; k < row.count(); ++k) codes[row.windows[k]] = WindowCode(codes[row.windows[k]] + flankAmount);
+  }
+}
+
+}  // namespace
 
 void loadPosition(Position& target, const GameRecord& source) {
   target.board = source.board;
   target.firstPlayer = source.firstPlayer;
   target.sideToMove = source.sideToMove;
-  if (&target.history != &source.history) target.history = source.history;
+  if (static_cast<const void*>(&target.history) != static_cast<const void*>(&source.history))
+    target.history.assign(source.history.begin(), source.history.end());
+  recomputeWindowCodes(target);
+}
+
+void recomputeWindowCodes(std::array<WindowCode, WindowCount>& codes, const std::array<std::uint8_t, CellCount>& board) {
+  codes.fill(0);
+  for (int c = 0; c < CellCount; ++c) {
+    if (board[c] == Empty) continue;
+    const auto player = Player(board[c]);
+    addStone(codes.data(), CellIndex(c), innerStep(player), flankStep(player));
+  }
+}
+
+void recomputeWindowCodes(Position& position) { recomputeWindowCodes(position.windowCodes, position.board); }
+
+void placeStone(Position& position, CellIndex cell, Player player) {
+  addStone(position.windowCodes.data(), cell, innerStep(player), flankStep(player));
+}
+
+void liftStone(Position& position, CellIndex cell, Player player) {
+  // Unsigned wrap-around: adding the negated steps subtracts them exactly.
+  addStone(position.windowCodes.data(), cell, WindowCode(-innerStep(player)), WindowCode(-flankStep(player)));
+}
+
+void emptyCellsOfWindow(EmptyCells& result, const Position& position, WindowIndex w) {
+  result = EmptyCells{};
+  const WindowEntry window = WindowTable[w];
+  for (int k = 0; k < 5; ++k) {
+    const auto cell = CellIndex(window.start + k * window.step);
+    if (position.board[cell] == Empty) result.cells[result.count++] = cell;
+  }
 }
 
 }  // namespace vireo

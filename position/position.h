@@ -35,6 +35,48 @@ constexpr bool isFlankKilledThree(Player p, WindowCode c) {
   return engIn(c) == 0 && oppIn(c) == 3 && oppFlank(c) == 1;
 }
 
+/// Classes of window codes the searches test, as bits; a CodeSet is any union of them.
+///   freestyle: engine four 24, three 18, two 12; opponent four 4, three 3
+///   standard:  engine k-window 6k + 36 oppFlank; opponent k-window k + 108 engFlank;
+///              flank-killed threes 126, 162, 198 (engine) and 39, 147, 255 (opponent)
+enum CodeSet : std::uint8_t {
+  NoCodes = 0,
+  EngineFours = 1 << 0,
+  OpponentFours = 1 << 1,
+  EngineThrees = 1 << 2,
+  OpponentThrees = 1 << 3,
+  EngineTwos = 1 << 4,
+  EngineKilledThrees = 1 << 5,
+  OpponentKilledThrees = 1 << 6,
+};
+constexpr CodeSet operator|(CodeSet a, CodeSet b) { return CodeSet(std::uint8_t(a) | std::uint8_t(b)); }
+
+/// Per code: the classes it belongs to.
+inline constexpr std::array<std::uint8_t, CodeLimit> CodeClasses = [] {
+  std::array<std::uint8_t, CodeLimit> classes{};
+  for (int c = 0; c < CodeLimit; ++c) {
+    const auto code = WindowCode(c);
+    std::uint8_t bits = 0;
+    if (isLiveFour(Engine, code)) bits |= EngineFours;
+    if (isLiveFour(Opponent, code)) bits |= OpponentFours;
+    if (isLiveThree(Engine, code)) bits |= EngineThrees;
+    if (isLiveThree(Opponent, code)) bits |= OpponentThrees;
+    if (isLive(Engine, code, 2)) bits |= EngineTwos;
+    if (StandardRule && isFlankKilledThree(Engine, code)) bits |= EngineKilledThrees;
+    if (StandardRule && isFlankKilledThree(Opponent, code)) bits |= OpponentKilledThrees;
+    classes[c] = bits;
+  }
+  return classes;
+}();
+
+/// Whether a code (below CodeLimit) belongs to any class of `set`.
+constexpr bool codeIn(WindowCode code, CodeSet set) { return (CodeClasses[code] & set) != 0; }
+/// The live fours and live threes of a player.
+constexpr CodeSet fourCodes(Player p) { return p == Engine ? EngineFours : OpponentFours; }
+constexpr CodeSet threeCodes(Player p) { return p == Engine ? EngineThrees : OpponentThrees; }
+/// Standard rule: threes of a player just killed by one own stone on a flank cell.
+constexpr CodeSet killedThreeCodes(Player p) { return p == Engine ? EngineKilledThrees : OpponentKilledThrees; }
+
 /// The engine position. board, firstPlayer and sideToMove form one block in the same order
 /// as in the GameRecord.
 struct Position {
@@ -55,6 +97,9 @@ struct EmptyCells {
 void loadPosition(Position& target, const GameRecord& source);
 /// Rebuild every window code from the board.
 void recomputeWindowCodes(Position& position);
+/// Rebuild the codes of `board` into `codes` (the same as recomputeWindowCodes, for callers
+/// that keep the codes apart from a Position).
+void recomputeWindowCodes(std::array<WindowCode, WindowCount>& codes, const std::array<std::uint8_t, CellCount>& board);
 /// Add a stone's contribution to the codes (the caller sets the board byte).
 void placeStone(Position& position, CellIndex cell, Player player);
 /// Remove exactly what placeStone added.

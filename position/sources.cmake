@@ -1,1 +1,1 @@
-set(VIREO_POSITION_SOURCES position/geometry.cpp position/position.cpp)
+set(VIREO_POSITION_SOURCES position/geometry.cpp position/position.cpp position/move_list.cpp)

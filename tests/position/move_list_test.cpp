@@ -1,0 +1,153 @@
+// Move lists: root candidates, child lists over the shared neighbour counts, and picking.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "board_helpers.h"
+#include "position/move_list.h"
+
+namespace vireo::test {
+namespace {
+
+std::vector<int> candidates(const MoveList& list) { return std::vector<int>(list.cells.begin(), list.cells.begin() + list.count); }
+
+std::vector<int> neighbours(CellIndex cell) {
+  const NeighbourRow& row = NeighbourTable[cell];
+  return std::vector<int>(row.cells.begin(), row.cells.begin() + row.count());
+}
+
+TEST(BuildMoveList, EmptyBoardHasNoCandidates) {
+  const Position position = positionWith({});
+  NeighbourCounts counts;
+  MoveList list;
+  buildMoveList(list, counts, position);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(remainingMoves(list), 0);
+  EXPECT_EQ(list.moveCell, NoMove);
+}
+
+TEST(BuildMoveList, CandidatesAroundOneStone) {
+  for (const auto& [x, y, expected] : {std::tuple{N / 2, N / 2, 24}, std::tuple{0, 0, 8}}) {
+    const Position position = positionWith({{x, y, Opponent}});
+    NeighbourCounts counts;
+    MoveList list;
+    buildMoveList(list, counts, position);
+    EXPECT_EQ(list.count, expected);
+    EXPECT_EQ(candidates(list), neighbours(cellAt(x, y)));
+    EXPECT_EQ(list.pickEnd, list.count);
+    EXPECT_EQ(list.searchEnd, list.count);
+    EXPECT_EQ(list.cursor, 0);
+    EXPECT_EQ(remainingMoves(list), list.count);
+  }
+}
+
+// Picking m from a root with stones on (5,5) and (6,5): m leaves the child, the parent's last
+// candidate takes its slot, the cells new to every square follow in neighbour order, and
+// releasing the child gives the counts back.
+TEST(ChildMoveList, ReplacesThePickedCellAndAppendsNewCells) {
+  Position position = positionWith({{5, 5, Engine}, {6, 5, Opponent}});
+  NeighbourCounts counts;
+  MoveList root;
+  buildMoveList(root, counts, position);
+  const NeighbourCounts rootCounts = counts;
+  const CellIndex move = cellAt(7, 7);
+  ASSERT_TRUE(tryPickMove(root, move));
+  position.board[move] = Engine;
+  MoveList child;
+  childMoveList(root, child);
+
+  std::vector<int> expected = candidates(root);
+  const int slot = root.lastPicked;
+  expected[slot] = expected.back();
+  expected.pop_back();
+  for (int c : neighbours(move))
+    if (rootCounts[c] == 0 && position.board[c] == Empty) expected.push_back(c);
+  EXPECT_EQ(candidates(child), expected);
+  EXPECT_EQ(child.moveCell, move);
+  EXPECT_EQ(child.pickEnd, child.count);
+  EXPECT_EQ(child.searchEnd, child.count);
+  EXPECT_EQ(child.cursor, 0);
+  EXPECT_EQ(child.lastPicked, 0);
+  for (int c : neighbours(move)) EXPECT_EQ(counts[c], rootCounts[c] + 1) << c;
+
+  releaseMoveList(child);
+  EXPECT_EQ(counts, rootCounts);
+  releaseMoveList(root);  // the root list gives nothing back
+  EXPECT_EQ(counts, rootCounts);
+}
+
+TEST(ChildMoveList, PickingTheLastCandidateMovesNothing) {
+  Position position = positionWith({{0, 0, Engine}});
+  NeighbourCounts counts;
+  MoveList root;
+  buildMoveList(root, counts, position);
+  const CellIndex last = root.cells[root.count - 1];
+  while (remainingMoves(root) > 0) nextMove(root);
+  ASSERT_EQ(root.lastPicked, root.count - 1);
+  position.board[last] = Opponent;
+  MoveList child;
+  childMoveList(root, child);
+  std::vector<int> expected = candidates(root);
+  expected.pop_back();
+  for (int c : neighbours(last))
+    if (c != 0 && std::count(expected.begin(), expected.end(), c) == 0) expected.push_back(c);
+  EXPECT_EQ(candidates(child), expected);
+}
+
+class Picking : public testing::Test {
+ protected:
+  void SetUp() override {
+    position_ = positionWith({{N / 2, N / 2, Engine}});
+    buildMoveList(list_, counts_, position_);
+  }
+  Position position_;
+  NeighbourCounts counts_;
+  MoveList list_;
+};
+
+TEST_F(Picking, PickMovesTheCellToTheCursor) {
+  const CellIndex a = list_.cells[10], b = list_.cells[3], atCursor = list_.cells[0];
+  pickMove(list_, a);
+  EXPECT_EQ(list_.cells[0], a);
+  EXPECT_EQ(list_.cells[10], atCursor);
+  EXPECT_EQ(list_.lastPicked, 0);
+  EXPECT_EQ(list_.cursor, 1);
+  EXPECT_TRUE(tryPickMove(list_, b));
+  EXPECT_EQ(list_.cells[1], b);
+  EXPECT_EQ(list_.lastPicked, 1);
+  EXPECT_EQ(lastPickedCell(list_), b);
+  EXPECT_EQ(nextMove(list_), list_.cells[2]);
+  EXPECT_EQ(list_.lastPicked, 2);
+  EXPECT_EQ(remainingMoves(list_), 21);
+}
+
+TEST_F(Picking, CellsOutsideTheUnpickedRangeAreLeftAlone) {
+  const CellIndex first = nextMove(list_);
+  list_.searchEnd = list_.pickEnd = 12;
+  const MoveList before = list_;
+  const CellIndex beyond = list_.cells[15];
+  const CellIndex stone = CellIndex(centreCell);
+  for (const CellIndex cell : {first, beyond, stone}) {
+    EXPECT_FALSE(tryPickMove(list_, cell)) << cell;
+    pickMove(list_, cell);
+    EXPECT_EQ(candidates(list_), candidates(before)) << cell;
+    EXPECT_EQ(list_.cursor, before.cursor);
+    EXPECT_EQ(list_.lastPicked, before.lastPicked);
+  }
+}
+
+TEST_F(Picking, RemainingMovesStopsAtZero) {
+  for (int i = 0; i < 6; ++i) nextMove(list_);
+  list_.pickEnd = 4;
+  EXPECT_EQ(remainingMoves(list_), 0);
+  list_.pickEnd = 9;
+  EXPECT_EQ(remainingMoves(list_), 3);
+  restartPicking(list_);
+  EXPECT_EQ(list_.cursor, 0);
+  EXPECT_EQ(list_.lastPicked, 0);
+  EXPECT_EQ(remainingMoves(list_), 9);
+}
+
+}  // namespace
+}  // namespace vireo::test
