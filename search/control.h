@@ -4,14 +4,18 @@
 
 namespace vireo {
 
+/// Written by the move request before every search; read (and stopSearch set) by the search.
 struct SearchControl {
-  std::int64_t hardDeadline = 0;  ///< MonotonicNanos at which the nodes stop the search
+  std::int64_t hardDeadline = 0;  ///< monotonicNanos at which the nodes stop the search
   std::int64_t softDeadline = 0;  ///< after it the root starts no further iteration
-  bool stopSearch = false;
-  std::uint64_t nodes = 0;        ///< calls of the four node functions and the horizon node
-  int maxDepth = 990;             ///< last iteration depth (the benchmark tool lowers it)
-  bool useClock = true;           ///< false: no deadline (benchmark tool at fixed depth)
+  bool stopSearch = false;        ///< set by a node at the hard deadline; the search unwinds to the root
+  std::uint64_t nodes = 0;        ///< calls of the four node functions and of the horizon node
+  int maxDepth = 990;             ///< depth of the last iteration (the benchmark tool lowers it)
+  /// False for fixed-depth runs (benchmark tool): the nodes never read the clock and the
+  /// root ignores the soft deadline. The programs always use the clock.
+  bool useClock = true;
 };
+/// The program-wide search control.
 extern SearchControl searchControl;
 
 /// The platform's monotonic high-resolution counter in nanoseconds.

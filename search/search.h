@@ -6,6 +6,14 @@
 
 namespace vireo {
 
+// Iterative deepening, in tenths of a ply.
+inline constexpr int FirstIterationDepth = 30;   ///< the first iteration; nodes at or below it never read the clock
+inline constexpr int IterationDepthStep = 20;    ///< two plies per iteration
+inline constexpr int LastIterationDepth = 990;   ///< the deepest iteration
+/// Root ordering score of the move of an exact, undecided table entry: first in the first
+/// iteration.
+inline constexpr std::int16_t TableMoveScore = 10000;
+
 /// Result of a root search, for the benchmark tool.
 struct RootResult {
   CellIndex move;
@@ -13,9 +21,11 @@ struct RootResult {
   int depth;    ///< depth of the last completed iteration (0 when no search ran)
 };
 
-/// The cell the engine plays: the centre on an empty board, else searchRoot.
+/// The cell the engine plays: the centre on an empty board, else searchRoot's move. NoMove
+/// only when the board is full. The transposition table must exist.
 CellIndex chooseMove(Position& position);
-/// The full root search with its figures.
+/// The full root search with its figures. Reads searchControl (deadlines, maxDepth,
+/// useClock) and hands the position back with its board as loaded.
 RootResult searchRoot(Position& position);
 
 }  // namespace vireo

@@ -1,0 +1,36 @@
+#pragma once
+// Answers to the other side's double-four cells. A group of a threat map is a cell where one
+// stone makes two fours at once; a stone defuses the group when it takes the group's owner,
+// or one of the two partners of an owner that has exactly two.
+#include <array>
+#include <cstdint>
+
+#include "position/move_list.h"
+#include "position/threat_map.h"
+
+namespace vireo {
+
+/// Per cell: the number of the attacker's double-four groups a stone there defuses.
+using CoverCounts = std::array<std::uint8_t, CellCount>;
+
+/// True when a stone on `cell` defuses every double-four group of `attacker` (also when
+/// there is none).
+bool defusesEveryGroup(const ThreatMap& attacker, CellIndex cell);
+
+/// Cover counts of every group of `attacker`: 1 at its owner, and 1 at each member of a
+/// group with exactly two members.
+void countCovers(CoverCounts& covers, const ThreatMap& attacker);
+
+/// Keep in the unpicked range cells[cursor .. searchEnd-1] only the cells that defuse every
+/// group of `attacker` (cover count = groupCount) or that make a four for `defender`. An
+/// in-place partition puts the kept cells first: scan forward for a cell to drop, backward
+/// for a cell to keep, swap them, go on after the swapped front cell. searchEnd becomes the
+/// end of the kept cells and pickEnd is lowered to it. Returns the number of kept cells.
+std::uint16_t keepDefences(MoveList& list, const CoverCounts& covers, const ThreatMap& attacker,
+                           const ThreatMap& defender);
+
+/// countCovers and keepDefences in one call; the counts stay in this call's own frame, off
+/// the frames of the recursive search nodes.
+std::uint16_t filterDefences(MoveList& list, const ThreatMap& attacker, const ThreatMap& defender);
+
+}  // namespace vireo
