@@ -1,0 +1,204 @@
+// Move orderings of the root and of the nodes, and the selection of a node's first move.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "threats/ordering.h"
+
+namespace vireo {
+namespace {
+
+/// A move list over given cells, with gains and four-making cells for the mover.
+class NodeOrderingTest : public ::testing::Test {
+ protected:
+  MoveList list{};
+  GainTable gains{};
+  ThreatMap threats{};
+
+  void SetUp() override { threats.partner.fill(std::int16_t(NoMove)); }
+  void setCells(const std::vector<CellIndex>& cells) {
+    std::copy(cells.begin(), cells.end(), list.cells.begin());
+    list.count = list.pickEnd = list.searchEnd = std::uint16_t(cells.size());
+    list.cursor = list.lastPicked = 0;
+  }
+  void makesFour(CellIndex c) { threats.partner[c] = 0; }
+  std::vector<CellIndex> cells(int from, int to) const {
+    return std::vector<CellIndex>(list.cells.begin() + from, list.cells.begin() + to);
+  }
+};
+
+TEST_F(NodeOrderingTest, EqualKeysPutTheHigherCellFirst) {
+  setCells({42, 57, 3});
+  gains.gains[42] = gains.gains[57] = 20;
+  gains.gains[3] = 5;
+  orderScoutMoves(list, gains, threats);
+  EXPECT_EQ(cells(0, 3), (std::vector<CellIndex>{57, 42, 3}));
+  setCells({42, 57, 3});
+  orderFullMoves(list, gains, threats);
+  EXPECT_EQ(cells(0, 3), (std::vector<CellIndex>{57, 42, 3}));
+}
+
+TEST_F(NodeOrderingTest, TheFourBonusIsSixteenInScoutAndTwelveInFullNodes) {
+  // Gain 10 with a four: 26 beats 25 in a null-window node, 22 loses to it in a full one.
+  gains.gains[30] = 10;
+  gains.gains[31] = 25;
+  makesFour(30);
+  setCells({31, 30});
+  orderScoutMoves(list, gains, threats);
+  EXPECT_EQ(cells(0, 2), (std::vector<CellIndex>{30, 31}));
+  orderFullMoves(list, gains, threats);
+  EXPECT_EQ(cells(0, 2), (std::vector<CellIndex>{31, 30}));
+}
+
+TEST_F(NodeOrderingTest, KeysWrapInSixteenBits) {
+  // 32760 + 16 wraps to a large negative key.
+  gains.gains[8] = 32760;
+  gains.gains[9] = -100;
+  makesFour(8);
+  setCells({8, 9});
+  orderScoutMoves(list, gains, threats);
+  EXPECT_EQ(cells(0, 2), (std::vector<CellIndex>{9, 8}));
+  EXPECT_EQ(moveKey(gains, threats, 8, ScoutFourBonus), -32760);
+}
+
+TEST_F(NodeOrderingTest, SortsOnlyFromTheCursorToSearchEnd) {
+  setCells({1, 2, 3, 4, 5, 6});
+  for (CellIndex c = 1; c <= 6; ++c) gains.gains[c] = std::int16_t(c);
+  list.cursor = 1;
+  list.searchEnd = list.pickEnd = 5;
+  orderScoutMoves(list, gains, threats);
+  EXPECT_EQ(cells(0, 6), (std::vector<CellIndex>{1, 5, 4, 3, 2, 6}));
+}
+
+TEST_F(NodeOrderingTest, FewerThanTwoRemainingMovesSortNothing) {
+  setCells({1, 2, 3});
+  for (CellIndex c = 1; c <= 3; ++c) gains.gains[c] = std::int16_t(c);
+  list.pickEnd = 1;  // a move-count limit left a single move
+  orderFullMoves(list, gains, threats);
+  orderScoutMoves(list, gains, threats);
+  EXPECT_EQ(cells(0, 3), (std::vector<CellIndex>{1, 2, 3}));
+  list.cursor = 1;
+  list.pickEnd = 2;  // two cells in range, one of them still allowed
+  orderScoutMoves(list, gains, threats);
+  EXPECT_EQ(cells(0, 3), (std::vector<CellIndex>{1, 2, 3}));
+}
+
+TEST_F(NodeOrderingTest, TheOrderIsTotalAndThePickedMoveIsItsFirst) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<CellIndex> all(CellCount);
+    for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
+    std::shuffle(all.begin(), all.end(), random);
+    all.resize(60);
+    threats.partner.fill(std::int16_t(NoMove));
+    for (CellIndex c : all) {
+      gains.gains[c] = std::int16_t(int(random() % 9) - 4);  // many equal keys
+      if (random() % 4 == 0) makesFour(c);
+    }
+    for (std::int16_t bonus : {ScoutFourBonus, FullFourBonus}) {
+      std::vector<CellIndex> expected = all;
+      std::stable_sort(expected.begin(), expected.end(), [&](CellIndex a, CellIndex b) {
+        const int ka = moveKey(gains, threats, a, bonus), kb = moveKey(gains, threats, b, bonus);
+        return ka != kb ? ka > kb : a > b;
+      });
+      setCells(all);
+      if (bonus == ScoutFourBonus)
+        orderScoutMoves(list, gains, threats);
+      else
+        orderFullMoves(list, gains, threats);
+      ASSERT_EQ(cells(0, 60), expected);
+
+      // The single scan picks the first cell of that order, also from beyond pickEnd.
+      setCells(all);
+      list.pickEnd = 1;
+      const CellIndex picked = pickBestKeyed(list, gains, threats, bonus);
+      EXPECT_EQ(picked, expected[0]);
+      EXPECT_EQ(list.cells[0], expected[0]);
+      EXPECT_EQ(list.lastPicked, 0);
+      EXPECT_EQ(list.cursor, 1);
+      std::vector<CellIndex> rest = cells(0, 60);
+      std::sort(rest.begin(), rest.end());
+      std::vector<CellIndex> sortedAll = all;
+      std::sort(sortedAll.begin(), sortedAll.end());
+      EXPECT_EQ(rest, sortedAll);  // a swap, nothing lost
+    }
+  }
+}
+
+TEST_F(NodeOrderingTest, PickingSwapsTheBestToTheCursor) {
+  setCells({10, 11, 12, 13});
+  gains.gains[10] = 0;
+  gains.gains[11] = 9;
+  gains.gains[12] = 1;
+  gains.gains[13] = 30;
+  list.cursor = 1;
+  list.searchEnd = 3;  // 13 lies beyond the range a filter kept
+  EXPECT_EQ(pickBestKeyed(list, gains, threats, ScoutFourBonus), 11);
+  EXPECT_EQ(cells(0, 4), (std::vector<CellIndex>{10, 11, 12, 13}));
+  EXPECT_EQ(list.lastPicked, 1);
+  EXPECT_EQ(list.cursor, 2);
+  EXPECT_EQ(pickBestKeyed(list, gains, threats, ScoutFourBonus), 12);
+  EXPECT_EQ(list.cursor, 3);
+  // Nothing left in range: no pick.
+  EXPECT_EQ(pickBestKeyed(list, gains, threats, ScoutFourBonus), NoMove);
+  EXPECT_EQ(list.cursor, 3);
+  EXPECT_EQ(list.lastPicked, 2);
+}
+
+class RootOrderingTest : public ::testing::Test {
+ protected:
+  MoveList list{};
+  RootScores scores{};
+  void setCells(const std::vector<CellIndex>& cells) {
+    std::copy(cells.begin(), cells.end(), list.cells.begin());
+    list.count = list.pickEnd = list.searchEnd = std::uint16_t(cells.size());
+  }
+  std::vector<CellIndex> cells(int n) const { return std::vector<CellIndex>(list.cells.begin(), list.cells.begin() + n); }
+};
+
+TEST_F(RootOrderingTest, DescendingAndStableOnEqualScores) {
+  setCells({5, 9, 2, 7, 1});
+  scores[5] = 3;
+  scores[9] = 8;
+  scores[2] = 3;
+  scores[7] = 8;
+  scores[1] = -4;
+  orderRootMoves(list, scores);
+  EXPECT_EQ(cells(5), (std::vector<CellIndex>{9, 7, 5, 2, 1}));
+  // Next iteration: 5 and 9 return the same value; their previous order stays.
+  scores[5] = scores[9] = scores[2] = scores[7] = 100;
+  orderRootMoves(list, scores);
+  EXPECT_EQ(cells(5), (std::vector<CellIndex>{9, 7, 5, 2, 1}));
+}
+
+TEST_F(RootOrderingTest, TheHintedMoveComesFirstUnlessAGainExceedsIt) {
+  setCells({3, 4, 6});
+  scores[3] = 500;
+  scores[4] = 10000;  // the table's hint
+  scores[6] = 9000;
+  orderRootMoves(list, scores);
+  EXPECT_EQ(cells(3), (std::vector<CellIndex>{4, 6, 3}));
+  scores[6] = 10001;
+  orderRootMoves(list, scores);
+  EXPECT_EQ(cells(3), (std::vector<CellIndex>{6, 4, 3}));
+}
+
+TEST_F(RootOrderingTest, MatchesAStableSortOverTheWholeSearchRange) {
+  std::mt19937 random(5);
+  std::vector<CellIndex> all(CellCount);
+  for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
+  std::shuffle(all.begin(), all.end(), random);
+  for (int c = 0; c < CellCount; ++c) scores[c] = std::int16_t(int(random() % 21) - 10);
+  setCells(all);
+  list.searchEnd = CellCount - 7;  // the filtered-out tail stays as it is
+  std::vector<CellIndex> expected = all;
+  std::stable_sort(expected.begin(), expected.begin() + list.searchEnd,
+                   [&](CellIndex a, CellIndex b) { return scores[a] > scores[b]; });
+  orderRootMoves(list, scores);
+  EXPECT_EQ(cells(CellCount), expected);
+}
+
+}  // namespace
+}  // namespace vireo
