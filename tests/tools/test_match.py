@@ -37,18 +37,7 @@ class MatchTest(unittest.TestCase):
         return done.returncode, data, done.stdout
 
     def check_games_replay(self, data):
-        """Every game's moves are legal, and a win by five is a five by the match rule."""
-        for game in data["games"]:
-            moves = [bl.parse_xy(m) for m in game["moves"]]
-            board = bl.replay(moves, data["size"], data["rule"])
-            outcome = board.outcome()
-            if game["reason"] in ("five", "line of 6"):
-                self.assertEqual(outcome[0], "five")
-                self.assertEqual(bl.colour_name(outcome[1]), game["winner"])
-            elif game["reason"] == "board full":
-                self.assertEqual(outcome[0], "full")
-            else:
-                self.assertIsNone(outcome, game)
+        toolkit.check_games_replay(self, data)
 
 
 class Faults(MatchTest):

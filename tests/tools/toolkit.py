@@ -66,3 +66,21 @@ def run_tool(args, timeout=120, **kwargs):
     return subprocess.run([sys.executable] + args, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True, timeout=timeout,
                           stdin=subprocess.DEVNULL, **kwargs)
+
+
+def check_games_replay(test, data):
+    """Every game of a vireo-match JSON result is legal move by move, and its result is what
+    the rule makes of the final position."""
+    for game in data["games"]:
+        moves = [brainlib.parse_xy(m) for m in game["moves"]]
+        board = brainlib.replay(moves, data["size"], data["rule"])
+        outcome = board.outcome()
+        if game["reason"] == "five" or game["reason"].startswith("line of"):
+            test.assertEqual(outcome[0], "five", game)
+            test.assertEqual(brainlib.colour_name(outcome[1]), game["winner"])
+            test.assertEqual(game["reason"], "five" if len(outcome[2]) == 5
+                             else "line of %d" % len(outcome[2]))
+        elif game["reason"] == "board full":
+            test.assertEqual(outcome[0], "full", game)
+        else:
+            test.assertIsNone(outcome, game)
