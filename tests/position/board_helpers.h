@@ -44,14 +44,14 @@ class RandomGame {
   explicit RandomGame(std::uint64_t seed) : rng_(seed) {}
 
   /// An empty cell: mostly one within two cells of a random stone on the board.
-  CellIndex pickEmpty(const Position& position) {
+  CellIndex pickEmpty(const std::array<std::uint8_t, CellCount>& board) {
     std::vector<CellIndex> stones, empties;
-    for (int c = 0; c < CellCount; ++c) (position.board[c] ? stones : empties).push_back(CellIndex(c));
+    for (int c = 0; c < CellCount; ++c) (board[c] ? stones : empties).push_back(CellIndex(c));
     if (!stones.empty() && uniform(4) != 0) {
       for (int tries = 0; tries < 20; ++tries) {
         const CellIndex s = stones[uniform(int(stones.size()))];
         const int x = s % N + uniform(5) - 2, y = s / N + uniform(5) - 2;
-        if (x >= 0 && x < N && y >= 0 && y < N && position.board[cellAt(x, y)] == Empty) return cellAt(x, y);
+        if (x >= 0 && x < N && y >= 0 && y < N && board[cellAt(x, y)] == Empty) return cellAt(x, y);
       }
     }
     return empties[uniform(int(empties.size()))];

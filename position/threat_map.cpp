@@ -1,0 +1,163 @@
+// Links between the two empty cells of every live three, with groups for cells of two or
+// more partners, built at the root and kept current after each stone.
+#include "position/threat_map.h"
+
+#include <utility>
+
+namespace vireo {
+namespace {
+
+constexpr std::int16_t None = std::int16_t(NoMove);
+
+constexpr std::int16_t groupRef(int g) { return std::int16_t(GroupBase + g); }
+
+// Index of `cell` among the valid members of a group, or -1.
+int memberIndex(const PartnerGroup& group, CellIndex cell) {
+  for (int i = 0; i < group.count; ++i)
+    if (group.members[i] == cell) return i;
+  return -1;
+}
+
+// What "add y to x" needs: -1 when x has no room for another partner, else the number of
+// groups it opens (0 or 1).
+int roomToAdd(const ThreatMap& map, CellIndex x, CellIndex y) {
+  const std::int16_t p = map.partner[x];
+  if (p == None) return 0;
+  if (p >= GroupBase) {
+    const PartnerGroup& group = map.groups[p - GroupBase];
+    return memberIndex(group, y) >= 0 || group.count < MaxPartners ? 0 : -1;
+  }
+  return p == y ? 0 : 1;
+}
+
+// Add y to x's partners; the caller has checked the room.
+void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
+  const std::int16_t p = map.partner[x];
+  if (p == None) {
+    map.partner[x] = std::int16_t(y);
+  } else if (p >= GroupBase) {
+    PartnerGroup& group = map.groups[p - GroupBase];
+    if (memberIndex(group, y) < 0) group.members[group.count++] = y;
+  } else if (p != y) {
+    // A second partner: x becomes the owner of a new group, newest partner first.
+    const int g = map.groupCount++;
+    PartnerGroup& group = map.groups[g];
+    group.owner = x;
+    group.count = 2;
+    group.members[0] = y;
+    group.members[1] = CellIndex(p);
+    map.partner[x] = groupRef(g);
+  }
+}
+
+// Remove partner r from group h of cell m. A group left with one partner is dissolved: the
+// last group in use moves into its slot.
+void removeFromGroup(ThreatMap& map, CellIndex m, int h, CellIndex r) {
+  PartnerGroup& group = map.groups[h];
+  const int index = memberIndex(group, r);
+  if (index < 0) return;
+  if (group.count >= 3) {
+    group.members[index] = group.members[--group.count];
+    return;
+  }
+  const CellIndex remaining = group.members[index == 0 ? 1 : 0];
+  const int last = --map.groupCount;
+  map.partner[map.groups[last].owner] = groupRef(h);
+  map.partner[m] = std::int16_t(remaining);
+  std::swap(map.groups[h], map.groups[last]);
+}
+
+// Remove partner r from whatever x holds (a single cell or a group).
+void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
+  const std::int16_t p = map.partner[x];
+  if (p == None) return;
+  if (p >= GroupBase)
+    removeFromGroup(map, x, p - GroupBase, r);
+  else if (p == r)
+    map.partner[x] = None;
+}
+
+// Standard rule: unlink the pairs of the windows flanked by c whose codes belong to `codes`
+// (threes that c's stone turns into overlines).
+void unlinkFlankedThrees(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
+  const FlankWindowRow& row = FlankWindows[c];
+  for (int k = 0; k < row.count(); ++k) {
+    const WindowIndex w = row.windows[k];
+    if (!codeIn(position.windowCodes[w], codes)) continue;
+    EmptyCells empty;
+    emptyCellsOfWindow(empty, position, w);
+    unlinkPair(map, empty.cells[0], empty.cells[1]);
+  }
+}
+
+}  // namespace
+
+void buildThreatMap(ThreatMap& map, const Position& position, Player player) {
+  map.partner.fill(None);
+  map.groups = {};
+  map.groupCount = 0;
+  const CodeSet threes = threeCodes(player);
+  for (int w = 0; w < WindowCount; ++w) {
+    if (!codeIn(position.windowCodes[w], threes)) continue;
+    EmptyCells empty;
+    emptyCellsOfWindow(empty, position, WindowIndex(w));
+    linkCells(map, empty.cells[0], empty.cells[1]);
+  }
+}
+
+void linkCells(ThreatMap& map, CellIndex a, CellIndex b) {
+  const int roomA = roomToAdd(map, a, b), roomB = roomToAdd(map, b, a);
+  if (roomA < 0 || roomB < 0 || map.groupCount + roomA + roomB > MaxGroups) return;
+  addPartner(map, a, b);
+  addPartner(map, b, a);
+}
+
+void unlinkCell(ThreatMap& map, CellIndex c) {
+  const std::int16_t p = map.partner[c];
+  if (p == None) return;
+  if (p < GroupBase) {
+    removePartner(map, CellIndex(p), c);
+    map.partner[c] = None;
+    return;
+  }
+  // c owned a group: free its slot (the last group moves in), then drop c from each partner.
+  const int g = p - GroupBase;
+  const int last = --map.groupCount;
+  map.partner[map.groups[last].owner] = groupRef(g);
+  map.partner[c] = None;
+  std::swap(map.groups[g], map.groups[last]);
+  const PartnerGroup former = map.groups[last];
+  for (int i = 0; i < former.count; ++i) removePartner(map, former.members[i], c);
+}
+
+void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b) {
+  removePartner(map, a, b);
+  removePartner(map, b, a);
+}
+
+void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
+  for (const WindowRun& run : CellWindowRanges[c])
+    for (int w = run.first; w < run.end; ++w) {
+      if (!codeIn(position.windowCodes[w], codes)) continue;
+      EmptyCells empty;
+      emptyCellsOfWindow(empty, position, WindowIndex(w));
+      linkCells(map, empty.cells[0], empty.cells[1]);
+    }
+}
+
+void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone) {
+  unlinkCell(map, c);
+  if (stone != player) return;
+  linkThreesThrough(map, position, c, threeCodes(player));
+  if constexpr (StandardRule) unlinkFlankedThrees(map, position, c, killedThreeCodes(player));
+}
+
+void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, CellIndex c) {
+  // The codes do not count the stone on c yet: an engine two through c is a three with it,
+  // and a live engine three that c flanks is an overline threat no more.
+  unlinkCell(map, c);
+  linkThreesThrough(map, position, c, EngineTwos);
+  if constexpr (StandardRule) unlinkFlankedThrees(map, position, c, EngineThrees);
+}
+
+}  // namespace vireo
