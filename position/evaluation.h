@@ -2,23 +2,31 @@
 // Static evaluation as a sum of per-window values, and per-cell gains kept incrementally.
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "position/position.h"
+#include "position/window_values.h"
 
 namespace vireo {
 
 /// Per empty cell: the change of the evaluation a stone would cause. An EngineGain table
 /// holds it from the engine's view for an engine stone; an OpponentGain table from the
-/// opponent's view for an opponent stone.
+/// opponent's view for an opponent stone. Entries of occupied cells are kept by the same
+/// arithmetic but mean nothing. Copied whole by every search node.
 struct GainTable {
   std::array<std::int16_t, CellCount> gains;
 };
+static_assert(sizeof(GainTable) == 2 * CellCount);
+static_assert(std::is_trivially_copyable_v<GainTable>);
 
-/// Value of one window code from the engine's view.
-Value windowValue(WindowCode code);
+// windowValue (window_values.h): value of one window code from the engine's view.
+
 /// Sum of the window values, engine's view, 16-bit wrapping.
 Value staticEvaluation(const Position& position);
+/// The engine's gains from scratch: per cell, the sum of gE over the windows containing it
+/// (and, standard rule, of gEF over the windows it flanks).
 void computeEngineGain(GainTable& table, const Position& position);
+/// The opponent's gains from scratch, from the opponent's view.
 void computeOpponentGain(GainTable& table, const Position& position);
 /// After placeStone(cell, mover): bring the `target` player's gains up to date.
 void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover, Player target);

@@ -2,6 +2,7 @@
 // Candidate cells (empty cells within the 5 x 5 square of a stone) and per-node move lists.
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "position/position.h"
 
@@ -24,6 +25,11 @@ struct MoveList {
   std::uint16_t searchEnd = 0;  ///< end of the range pickMove / tryPickMove search (filters)
   CellIndex moveCell = NoMove;  ///< the move whose neighbours this list added; NoMove at root
 };
+// Two references, the cells and six 16-bit fields, padded to the pointer alignment.
+static_assert(sizeof(MoveList) ==
+              (2 * sizeof(void*) + 2 * CellCount + 6 * sizeof(std::uint16_t) + alignof(MoveList) - 1) /
+                  alignof(MoveList) * alignof(MoveList));
+static_assert(std::is_trivially_copyable_v<MoveList>);
 
 /// The root list; `storage` becomes the search's NeighbourCounts.
 void buildMoveList(MoveList& list, NeighbourCounts& storage, const Position& position);

@@ -1,0 +1,194 @@
+// Random search paths: after every stone, everything kept incrementally (codes, move lists
+// and neighbour counts, both threat maps, both gain tables, the evaluation) equals what the
+// position gives from scratch; the horizon variants agree as well; and unwinding the path
+// restores the codes and the counts exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "board_helpers.h"
+#include "position/evaluation.h"
+#include "position/move_list.h"
+#include "threat_checks.h"
+
+namespace vireo::test {
+namespace {
+
+// What one search node holds for the stones along its path.
+struct Node {
+  MoveList moves;
+  ThreatMap engineThreats, opponentThreats;
+  GainTable engineGains, opponentGains;
+  Value eval;  ///< engine's view
+};
+
+struct Tally {
+  int steps = 0, games = 0, overfullGames = 0, groupsSeen = 0, killedThrees = 0, horizonLinks = 0;
+};
+
+NeighbourCounts countsFromBoard(const Position& position) {
+  NeighbourCounts counts{};
+  for (int s = 0; s < CellCount; ++s)
+    if (position.board[s] != Empty)
+      for (int k = 0; k < NeighbourTable[s].count(); ++k) ++counts[NeighbourTable[s].cells[k]];
+  return counts;
+}
+
+void expectGainsOfEmptyCells(const Position& position, const GainTable& kept, const GainTable& fresh) {
+  for (int c = 0; c < CellCount; ++c)
+    if (position.board[c] == Empty) { ASSERT_EQ(kept.gains[c], fresh.gains[c]) << "cell " << c; }
+}
+
+void expectCandidates(const Position& position, const MoveList& list, const NeighbourCounts& counts) {
+  std::vector<int> listed(list.cells.begin(), list.cells.begin() + list.count), expected;
+  for (int c = 0; c < CellCount; ++c)
+    if (position.board[c] == Empty && counts[c] > 0) expected.push_back(c);
+  std::sort(listed.begin(), listed.end());
+  ASSERT_EQ(listed, expected);
+}
+
+// The map kept along the path against the one built for the position.
+void expectSameMap(const ThreatMap& kept, const Position& position, Player player, bool overfull) {
+  expectConsistent(kept);
+  ThreatMap fresh;
+  buildThreatMap(fresh, position, player);
+  if (overfull) {
+    expectSubsetOf(partnerSets(kept), impliedPartners(position, player));
+  } else {
+    ASSERT_EQ(partnerSets(kept), partnerSets(fresh));
+    ASSERT_EQ(kept.groupCount, fresh.groupCount);
+  }
+}
+
+void playGame(std::uint64_t seed, Tally& tally) {
+  RandomGame game(seed);
+  // Root: a few random stones, loaded from a record.
+  GameRecord record;
+  Position position;
+  const int rootStones = 1 + game.uniform(std::min(60, CellCount / 4));
+  Player player = game.uniform(2) ? Engine : Opponent;
+  for (int i = 0; i < rootStones; ++i, player = otherPlayer(player)) {
+    const CellIndex c = game.pickEmpty(record.board);
+    record.board[c] = player;
+    record.history.push_back(c);
+  }
+  loadPosition(position, record);
+  const auto rootCodes = position.windowCodes;
+
+  const int depth = 1 + game.uniform(40);
+  std::vector<std::unique_ptr<Node>> nodes;
+  nodes.push_back(std::make_unique<Node>());
+  NeighbourCounts counts;
+  Node& root = *nodes[0];
+  buildMoveList(root.moves, counts, position);
+  const NeighbourCounts rootCounts = counts;
+  buildThreatMap(root.engineThreats, position, Engine);
+  buildThreatMap(root.opponentThreats, position, Opponent);
+  computeEngineGain(root.engineGains, position);
+  computeOpponentGain(root.opponentGains, position);
+  root.eval = staticEvaluation(position);
+  bool overfull = !fitsCapacity(impliedPartners(position, Engine)) || !fitsCapacity(impliedPartners(position, Opponent));
+
+  std::vector<std::pair<CellIndex, Player>> path;
+  for (int ply = 0; ply < depth; ++ply, player = otherPlayer(player)) {
+    Node& parent = *nodes.back();
+    if (parent.moves.searchEnd <= parent.moves.cursor) break;
+    const CellIndex cell =
+        parent.moves.cells[parent.moves.cursor + game.uniform(parent.moves.searchEnd - parent.moves.cursor)];
+    if (game.uniform(2))
+      pickMove(parent.moves, cell);
+    else
+      ASSERT_TRUE(tryPickMove(parent.moves, cell));
+    ASSERT_EQ(lastPickedCell(parent.moves), cell);
+    const auto codesBefore = position.windowCodes;
+    position.board[cell] = player;
+
+    // Horizon: the engine stone is on the board, the codes do not count it yet.
+    ThreatMap horizonThreats = parent.engineThreats;
+    GainTable horizonGains = parent.opponentGains;
+    if (player == Engine) {
+      updateEngineThreatMapHorizon(horizonThreats, position, cell);
+      applyOpponentGainDeltasHorizon(horizonGains, position, cell);
+      ASSERT_EQ(position.windowCodes, codesBefore);
+    }
+
+    // The node of the stone: codes, list, maps and gains brought up to date.
+    nodes.push_back(std::make_unique<Node>());
+    Node& node = *nodes.back();
+    placeStone(position, cell, player);
+    path.emplace_back(cell, player);
+    childMoveList(parent.moves, node.moves);
+    node.engineThreats = parent.engineThreats;
+    node.opponentThreats = parent.opponentThreats;
+    updateThreatMap(node.engineThreats, position, Engine, cell, player);
+    updateThreatMap(node.opponentThreats, position, Opponent, cell, player);
+    node.engineGains = parent.engineGains;
+    node.opponentGains = parent.opponentGains;
+    applyGainDeltas(node.engineGains, position, cell, player, Engine);
+    applyGainDeltas(node.opponentGains, position, cell, player, Opponent);
+    node.eval = player == Engine ? Value(parent.eval + parent.engineGains.gains[cell])
+                                 : Value(parent.eval - parent.opponentGains.gains[cell]);
+
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " ply " << ply << " cell " << cell << " player " << int(player));
+    ++tally.steps;
+    ASSERT_EQ(position.windowCodes, freshCodes(position));
+    ASSERT_EQ(counts, countsFromBoard(position));
+    ASSERT_NO_FATAL_FAILURE(expectCandidates(position, node.moves, counts));
+    ASSERT_EQ(node.eval, staticEvaluation(position));
+
+    overfull = overfull || !fitsCapacity(impliedPartners(position, Engine)) ||
+               !fitsCapacity(impliedPartners(position, Opponent));
+    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.engineThreats, position, Engine, overfull));
+    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.opponentThreats, position, Opponent, overfull));
+    GainTable fresh;
+    computeEngineGain(fresh, position);
+    ASSERT_NO_FATAL_FAILURE(expectGainsOfEmptyCells(position, node.engineGains, fresh));
+    computeOpponentGain(fresh, position);
+    ASSERT_NO_FATAL_FAILURE(expectGainsOfEmptyCells(position, node.opponentGains, fresh));
+    if (player == Engine) {
+      ASSERT_NO_FATAL_FAILURE(expectSameMap(horizonThreats, position, Engine, overfull));
+      ASSERT_NO_FATAL_FAILURE(expectGainsOfEmptyCells(position, horizonGains, fresh));
+      if (partnerSets(horizonThreats) != partnerSets(parent.engineThreats)) ++tally.horizonLinks;
+    }
+
+    tally.groupsSeen += node.engineThreats.groupCount + node.opponentThreats.groupCount;
+    for (int w = 0; w < WindowCount; ++w)
+      if (position.windowCodes[w] != codesBefore[w] && codeIn(position.windowCodes[w], EngineKilledThrees | OpponentKilledThrees))
+        ++tally.killedThrees;
+  }
+
+  // Unwind as the search does: each node lifts its stone and releases its list.
+  while (!path.empty()) {
+    const auto [cell, stonePlayer] = path.back();
+    path.pop_back();
+    liftStone(position, cell, stonePlayer);
+    position.board[cell] = Empty;
+    releaseMoveList(nodes.back()->moves);
+    nodes.pop_back();
+    ASSERT_EQ(position.windowCodes, freshCodes(position));
+  }
+  EXPECT_EQ(position.windowCodes, rootCodes);
+  EXPECT_EQ(counts, rootCounts);
+  ++tally.games;
+  tally.overfullGames += overfull;
+}
+
+TEST(RandomSearchPaths, IncrementalStateEqualsRecomputed) {
+  Tally tally;
+  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+    ASSERT_NO_FATAL_FAILURE(playGame(seed, tally));
+  }
+  RecordProperty("steps", tally.steps);
+  std::printf("games %d, steps %d, overfull games %d, groups seen %d, killed threes %d, horizon link changes %d\n",
+              tally.games, tally.steps, tally.overfullGames, tally.groupsSeen, tally.killedThrees, tally.horizonLinks);
+  // The games reach the cases that matter: double-four groups, horizon links and, under the
+  // standard rule, threes killed by an own stone on their flank.
+  EXPECT_GT(tally.groupsSeen, 0);
+  EXPECT_GT(tally.horizonLinks, 0);
+  if constexpr (StandardRule) { EXPECT_GT(tally.killedThrees, 0); }
+}
+
+}  // namespace
+}  // namespace vireo::test

@@ -1,0 +1,81 @@
+// The per-node records are plain fixed-size data, and one search step's model work (copies,
+// a child list, a stone, both maps and both gain tables) allocates nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
+#include "board_helpers.h"
+#include "position/evaluation.h"
+#include "position/move_list.h"
+#include "position/threat_map.h"
+
+namespace {
+std::size_t allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vireo::test {
+namespace {
+
+TEST(Records, SizesFollowTheBoard) {
+  EXPECT_EQ(sizeof(PartnerGroup), 20u);
+  EXPECT_EQ(sizeof(ThreatMap), 2u * CellCount + 20 * 20 + 2);
+  EXPECT_EQ(sizeof(GainTable), 2u * CellCount);
+  EXPECT_EQ(sizeof(MoveList), N == 20 ? 832u : 480u);
+  EXPECT_EQ(sizeof(EmptyCells), 12u);
+  EXPECT_EQ(sizeof(WindowEntry), 4u);
+  EXPECT_EQ(sizeof(CellWindowRanges[0]), 24u);
+  EXPECT_EQ(sizeof(NeighbourRow), 50u);
+  EXPECT_EQ(sizeof(Position::windowCodes), 2u * WindowCount);
+  static_assert(std::is_trivially_copyable_v<ThreatMap> && std::is_trivially_copyable_v<GainTable> &&
+                std::is_trivially_copyable_v<MoveList> && std::is_trivially_copyable_v<EmptyCells>);
+}
+
+TEST(Records, SearchStepAllocatesNothing) {
+  Position position = positionWith({{5, 5, Engine}, {6, 5, Engine}, {7, 5, Engine}, {6, 6, Opponent}, {7, 7, Opponent}});
+  NeighbourCounts counts;
+  MoveList root;
+  buildMoveList(root, counts, position);
+  ThreatMap engineThreats, opponentThreats;
+  buildThreatMap(engineThreats, position, Engine);
+  buildThreatMap(opponentThreats, position, Opponent);
+  GainTable engineGains, opponentGains;
+  computeEngineGain(engineGains, position);
+  computeOpponentGain(opponentGains, position);
+
+  const std::size_t before = allocations;
+  const CellIndex cell = cellAt(8, 5);
+  ASSERT_TRUE(tryPickMove(root, cell));
+  position.board[cell] = Engine;
+  {
+    const PlacedStone placed(position, cell, Engine);
+    MoveList child;
+    childMoveList(root, child);
+    ThreatMap engineCopy = engineThreats, opponentCopy = opponentThreats;
+    updateThreatMap(engineCopy, position, Engine, cell, Engine);
+    updateThreatMap(opponentCopy, position, Opponent, cell, Engine);
+    GainTable engineGainCopy = engineGains, opponentGainCopy = opponentGains;
+    applyGainDeltas(engineGainCopy, position, cell, Engine, Engine);
+    applyGainDeltas(opponentGainCopy, position, cell, Engine, Opponent);
+    EXPECT_GT(staticEvaluation(position), 0);
+    releaseMoveList(child);
+  }
+  ThreatMap horizon = engineThreats;
+  updateEngineThreatMapHorizon(horizon, position, cell);
+  GainTable horizonGains = opponentGains;
+  applyOpponentGainDeltasHorizon(horizonGains, position, cell);
+  position.board[cell] = Empty;
+  EXPECT_EQ(allocations, before);
+}
+
+}  // namespace
+}  // namespace vireo::test
