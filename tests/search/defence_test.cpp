@@ -1,0 +1,97 @@
+// The defence against double-four cells: which cells defuse a group, the cover counts, and
+// the in-place partition that keeps the defending candidates.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "search/defence.h"
+#include "search_helpers.h"
+
+namespace vireo::test {
+namespace {
+
+ThreatMap emptyMap() {
+  ThreatMap map;
+  map.partner.fill(std::int16_t(NoMove));
+  map.groupCount = 0;
+  return map;
+}
+
+void addGroup(ThreatMap& map, CellIndex owner, std::vector<CellIndex> members) {
+  PartnerGroup& group = map.groups[map.groupCount];
+  group.owner = owner;
+  group.count = std::uint16_t(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) group.members[i] = members[i];
+  map.partner[owner] = std::int16_t(GroupBase + map.groupCount);
+  ++map.groupCount;
+}
+
+TEST(Defence, GroupsAreDefusedByTheOwnerOrOneOfExactlyTwoPartners) {
+  ThreatMap map = emptyMap();
+  EXPECT_TRUE(defusesEveryGroup(map, 5));  // nothing to defuse
+  addGroup(map, 10, {11, 12});
+  addGroup(map, 20, {21, 22, 11});
+  EXPECT_FALSE(defusesEveryGroup(map, 11));  // a partner of the three-partner group does not
+  EXPECT_FALSE(defusesEveryGroup(map, 10));
+  EXPECT_FALSE(defusesEveryGroup(map, 20));
+
+  CoverCounts covers;
+  countCovers(covers, map);
+  EXPECT_EQ(covers[10], 1);
+  EXPECT_EQ(covers[11], 1);
+  EXPECT_EQ(covers[12], 1);
+  EXPECT_EQ(covers[20], 1);
+  EXPECT_EQ(covers[21], 0);
+  EXPECT_EQ(covers[22], 0);
+
+  ThreatMap single = emptyMap();
+  addGroup(single, 10, {11, 12});
+  EXPECT_TRUE(defusesEveryGroup(single, 12));
+  EXPECT_FALSE(defusesEveryGroup(single, 13));
+}
+
+struct PartitionCase {
+  const char* name;
+  std::vector<CellIndex> cells;   ///< the list
+  std::uint16_t cursor, pickEnd;  ///< before the filter; searchEnd is the list's end
+  std::vector<CellIndex> after;   ///< the list after the filter
+  std::uint16_t kept, searchEnd, newPickEnd;
+};
+
+// Cells 1..9 are kept (they defuse the one group at 1, or make a four of the defender at
+// 5..9); cells from 100 on are dropped.
+TEST(Defence, PartitionSwapsTheFirstDropWithTheLastKeep) {
+  ThreatMap attacker = emptyMap();
+  addGroup(attacker, 1, {2, 3});
+  ThreatMap defender = emptyMap();
+  for (CellIndex c = 5; c <= 9; ++c) defender.partner[c] = std::int16_t(c + 50);
+  CoverCounts covers;
+  countCovers(covers, attacker);
+
+  const std::vector<PartitionCase> cases = {
+      {"swaps", {100, 5, 101, 6, 7}, 0, 5, {7, 5, 6, 101, 100}, 3, 3, 3},
+      {"all kept", {1, 2, 3}, 0, 3, {1, 2, 3}, 3, 3, 3},
+      {"none kept", {100, 101, 102}, 0, 3, {100, 101, 102}, 0, 0, 0},
+      {"single drop at the end", {5, 6, 100}, 0, 3, {5, 6, 100}, 2, 2, 2},
+      {"kept cell at the end", {100, 101, 5}, 0, 3, {5, 101, 100}, 1, 1, 1},
+      {"picked cells stay", {100, 101, 102, 5, 103}, 2, 5, {100, 101, 5, 102, 103}, 1, 3, 3},
+      {"lower pickEnd stays", {5, 6, 7, 8, 100}, 0, 2, {5, 6, 7, 8, 100}, 4, 4, 2},
+  };
+  for (const PartitionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MoveList list;
+    list.count = std::uint16_t(c.cells.size());
+    for (std::size_t i = 0; i < c.cells.size(); ++i) list.cells[i] = c.cells[i];
+    list.cursor = c.cursor;
+    list.pickEnd = c.pickEnd;
+    list.searchEnd = list.count;
+    EXPECT_EQ(keepDefences(list, covers, attacker, defender), c.kept);
+    EXPECT_EQ(std::vector<CellIndex>(list.cells.begin(), list.cells.begin() + list.count), c.after);
+    EXPECT_EQ(list.searchEnd, c.searchEnd);
+    EXPECT_EQ(list.pickEnd, c.newPickEnd);
+    EXPECT_EQ(list.cursor, c.cursor);
+  }
+}
+
+}  // namespace
+}  // namespace vireo::test

@@ -1,0 +1,133 @@
+#pragma once
+// Helpers shared by the search tests: positions from stone lists, a small cleared table, and
+// the records a parent node hands to the node below it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "position/evaluation.h"
+#include "position/move_list.h"
+#include "position/position.h"
+#include "position/threat_map.h"
+#include "search/control.h"
+#include "search/node.h"
+#include "threats/transposition.h"
+
+namespace vireo::test {
+
+inline constexpr int N = BoardSize;
+
+constexpr CellIndex cellAt(int x, int y) { return CellIndex(y * N + x); }
+
+struct Stone {
+  int x, y;
+  Player player;
+};
+
+/// A game record holding the given stones (history in list order).
+inline GameRecord recordWith(std::initializer_list<Stone> stones) {
+  GameRecord record;
+  for (const Stone& s : stones) {
+    record.board[cellAt(s.x, s.y)] = s.player;
+    record.history.push_back(cellAt(s.x, s.y));
+  }
+  return record;
+}
+
+/// A loaded position holding the given stones.
+inline Position positionWith(std::initializer_list<Stone> stones) {
+  Position position;
+  loadPosition(position, recordWith(stones));
+  return position;
+}
+
+/// Stones of a line: count cells from (x, y) in steps (dx, dy).
+inline void addLine(GameRecord& record, int x, int y, int dx, int dy, int count, Player player) {
+  for (int i = 0; i < count; ++i) {
+    const CellIndex c = cellAt(x + i * dx, y + i * dy);
+    record.board[c] = player;
+    record.history.push_back(c);
+  }
+}
+
+/// Every test starts with a small cleared table and a search control without a clock.
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(resizeTable(std::uint64_t(1) << 22));
+    clearTable();
+    searchControl = SearchControl{};
+    searchControl.useClock = false;
+  }
+};
+
+/// The records of a parent node (built from scratch for a loaded position) and the move it
+/// plays, ready to call the node below it. `parent` is the player who moves at the parent.
+struct ParentNode {
+  Position& position;
+  Player parent;
+  GainTable engineGain, opponentGain;
+  ThreatMap engineThreats, opponentThreats;
+  NeighbourCounts counts;
+  MoveList moves;
+  HashedPosition hashed;
+  Value engineEval;  ///< static evaluation before the move, Engine's view
+  CellIndex move = NoMove;
+
+  ParentNode(Position& p, Player mover) : position(p), parent(mover) {
+    computeEngineGain(engineGain, position);
+    computeOpponentGain(opponentGain, position);
+    buildThreatMap(engineThreats, position, Engine);
+    buildThreatMap(opponentThreats, position, Opponent);
+    buildMoveList(moves, counts, position);
+    hashed = positionHash(position);
+    engineEval = staticEvaluation(position);
+  }
+  ParentNode(const ParentNode&) = delete;
+
+  /// Pick m and write the parent's stone byte, as a parent does before calling its child.
+  void play(CellIndex m) {
+    restartPicking(moves);
+    ASSERT_TRUE(tryPickMove(moves, m)) << "cell " << m << " is no candidate";
+    position.board[m] = parent;
+    move = m;
+  }
+  /// Take the byte back, as the parent does after the child returns.
+  void undo() { position.board[move] = Empty; }
+
+  Player child() const { return otherPlayer(parent); }
+  /// The child's evaluation, from the child's mover's view.
+  Value childEval() const {
+    return parent == Engine ? Value(-Value(engineEval + engineGain.gains[move]))
+                            : Value(-Value(-engineEval + opponentGain.gains[move]));
+  }
+  const GainTable& gainMover() const { return parent == Engine ? opponentGain : engineGain; }
+  const GainTable& gainOther() const { return parent == Engine ? engineGain : opponentGain; }
+  const ThreatMap& threatsMover() const { return parent == Engine ? opponentThreats : engineThreats; }
+  const ThreatMap& threatsOther() const { return parent == Engine ? engineThreats : opponentThreats; }
+  /// The hash of the child's position (the move included).
+  std::uint64_t childHash() const { return hashed.hash ^ stoneKey(position.firstPlayer, parent, move); }
+
+  Value scout(std::int16_t depth, std::uint16_t ply, Value beta) {
+    const auto node = parent == Engine ? &opponentScout : &engineScout;
+    return node(position, depth, ply, beta, childEval(), gainMover(), gainOther(), moves, threatsMover(),
+                threatsOther(), hashed);
+  }
+  Value full(std::int16_t depth, std::uint16_t ply, Value alpha, Value beta) {
+    const auto node = parent == Engine ? &opponentFull : &engineFull;
+    return node(position, depth, ply, alpha, beta, childEval(), gainMover(), gainOther(), moves, threatsMover(),
+                threatsOther(), hashed);
+  }
+  /// The horizon node after an Engine move.
+  Value leaf(std::uint16_t ply, Value alpha, Value beta) {
+    return opponentLeaf(position, ply, alpha, beta, childEval(), opponentGain, moves, opponentThreats,
+                        engineThreats);
+  }
+};
+
+/// The ply number of the root's children for a position.
+inline std::uint16_t childPly(const Position& position) { return std::uint16_t(position.history.size() + 2); }
+
+}  // namespace vireo::test
