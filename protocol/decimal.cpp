@@ -16,10 +16,8 @@ DecimalScan scanDecimal(std::string_view text, std::size_t pos, std::int64_t min
   std::uint64_t magnitude = 0;
   while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
     scan.hasDigits = true;
-    if (magnitude < Saturated) {
-      magnitude = magnitude * 10 + std::uint64_t(text[pos] - '0');
-      if (magnitude > Saturated) magnitude = Saturated;
-    }
+    const std::uint64_t digit = std::uint64_t(text[pos] - '0');
+    magnitude = magnitude > (Saturated - digit) / 10 ? Saturated : magnitude * 10 + digit;
     ++pos;
   }
   scan.end = pos;
