@@ -8,6 +8,7 @@ Usage: test_play.py <path of pbrain-Vireo15> [unittest options]
 import os
 import pty
 import re
+import select
 import signal
 import sys
 import tempfile
@@ -41,7 +42,9 @@ class Session:
         self.status = None
 
     def _read(self, timeout):
-        import select
+        if self.fd is None:
+            time.sleep(timeout)
+            return None
         ready, _, _ = select.select([self.fd], [], [], timeout)
         if not ready:
             return False
@@ -71,6 +74,11 @@ class Session:
             if left <= 0 or self._read(left) is None:
                 raise AssertionError("no %r in the output:\n%s" % (pattern, self.text[-3000:]))
 
+    def hang_up(self):
+        """Closes the terminal, as when its window is closed."""
+        os.close(self.fd)
+        self.fd = None
+
     def send(self, line):
         os.write(self.fd, line.encode())
 
@@ -99,7 +107,8 @@ class Session:
             os.kill(self.pid, signal.SIGKILL)
             os.waitpid(self.pid, 0)
             self.status = -signal.SIGKILL
-        os.close(self.fd)
+        if self.fd is not None:
+            os.close(self.fd)
 
 
 class PlayTest(unittest.TestCase):
@@ -195,12 +204,18 @@ class AgainstTheEngine(PlayTest):
 
 class Signals(PlayTest):
     def test_hangup_and_interrupt_leave_no_engine(self):
-        # (how, wait for the engine to think first, exit status, result in the record)
-        cases = [("hangup at the prompt", False, 129, "abandoned (SIGHUP)"),
-                 ("Ctrl-C at the prompt", False, 130, "abandoned (interrupted)"),
-                 ("Ctrl-C while the engine thinks", True, 130, "abandoned (interrupted)"),
-                 ("hangup while the engine thinks", True, 129, "abandoned (SIGHUP)")]
-        for name, busy, status, result in cases:
+        # (how, wait for the engine to think first, exit statuses, results in the record)
+        hangup = ({129}, {"abandoned (SIGHUP)"})
+        interrupt = ({130}, {"abandoned (interrupted)"})
+        # A closed terminal may be seen as the end of the input or as the hangup first.
+        closed = ({0, 129}, {"abandoned (SIGHUP)", "abandoned (input closed)"})
+        cases = [("hangup at the prompt", False) + hangup,
+                 ("Ctrl-C at the prompt", False) + interrupt,
+                 ("terminal closed at the prompt", False) + closed,
+                 ("Ctrl-C while the engine thinks", True) + interrupt,
+                 ("hangup while the engine thinks", True) + hangup,
+                 ("terminal closed while the engine thinks", True) + closed]
+        for name, busy, statuses, results in cases:
             with self.subTest(name):
                 if busy:
                     engine_path = self.fake("slow", "--mode", "late", "--after", "2",
@@ -221,11 +236,15 @@ class Signals(PlayTest):
                     time.sleep(0.3)
                 if name.startswith("hangup"):
                     os.kill(s.pid, signal.SIGHUP)
+                elif name.startswith("terminal closed"):
+                    s.hang_up()
                 else:
                     s.send("\x03")
-                self.assertEqual(s.wait(), status)
+                self.assertIn(s.wait(), statuses)
                 self.assertTrue(toolkit.process_gone(engine), "the engine outlived vireo-play")
-                self.assertIn("result: " + result, self.saved().comments)
+                comments = self.saved().comments
+                self.assertTrue(any(c[len("result: "):] in results for c in comments
+                                    if c.startswith("result: ")), comments)
                 os.remove(save)
 
 
