@@ -2,6 +2,7 @@
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DVIREO_TESTS=OFF -DVIREO_TOOLS=OFF
+# (tools/build-windows.sh runs this and builds the two programs.)
 #
 # The programs are linked statically, so a tournament needs nothing but the .exe files: no
 # libstdc++, libgcc or winpthread DLL, only the system DLLs every Windows has.
@@ -21,9 +22,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-include(${CMAKE_CURRENT_LIST_DIR}/windows-stack.cmake)
+# -static pulls in libstdc++, libgcc and winpthread as archives.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# -static pulls in libstdc++, libgcc and winpthread as archives. --stack sets the reserve of
-# the main thread's stack in the executable's header (reserved address space, committed page
-# by page as the stack grows).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--stack,${VIREO_WINDOWS_STACK_BYTES}")
+# The main thread's stack reserve and the VIREO_TOOLS switch, applied after project().
+set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/windows-project.cmake)

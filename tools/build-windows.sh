@@ -8,8 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-windows}")
 
-# The tools are not part of a tournament submission, and some need libraries that exist only
-# for the host.
+# Neither the tests nor the tools are part of a tournament submission, and some tools need
+# libraries that exist only for the host.
 cmake -S "$root" -B "$build" --no-warn-unused-cli \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVIREO_TESTS=OFF -DVIREO_TOOLS=OFF >/dev/null
