@@ -37,8 +37,8 @@ bool fullCutoff(const TableEntry& entry, Value& alpha, Value& beta, Value& resul
 
 namespace {
 
-/// Steps 1 and 3 of the protocol for a node without a usable match: the own slot saved, then
-/// claimed, or left alone for the scratch slot when a deeper foreign position lives there.
+/// The slot a node without a match works in: its own, claimed for this position, or the
+/// scratch slot when a foreign position searched deeper lives in its own.
 TableEntry* claimOrScratch(TableEntry& own, std::uint64_t hash, Value eval, std::int16_t depth) {
   if (keepsForeignEntry(own, depth)) return &scratchSlot();
   claimEntry(own, hash, eval);

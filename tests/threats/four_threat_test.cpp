@@ -1,10 +1,13 @@
 // The four-threat search on drawn positions, for either attacker, in both builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "position/position.h"
 #include "position/threat_map.h"
