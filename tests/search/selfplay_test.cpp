@@ -27,10 +27,10 @@ void swapSides(GameRecord& record) {
 }
 
 TEST_F(SelfPlay, MovesAreEmptyCellsAndThePositionIsRestored) {
-  searchControl.maxDepth = 70;
+  searchControl.maxDepth = 50;
   std::mt19937_64 rng(2024);
   int moves = 0;
-  for (int game = 0; game < 6; ++game) {
+  for (int game = 0; game < 8; ++game) {
     GameRecord record;
     // A random opening of four to seven stones near the centre, alternating from the engine.
     const int opening = 4 + int(rng() % 4);
