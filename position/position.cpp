@@ -7,10 +7,21 @@ namespace {
 // Adds `amount` (wrapping) to the codes of every window containing the cell and, in the
 // standard build, `flankAmount` to the codes of the windows the cell flanks.
 inline void addStone(WindowCode* codes, CellIndex cell, WindowCode amount, WindowCode flankAmount) {
-  for (const WindowRun& run : CellWindowRanges[cell])
-    for (int w = run.first; w < run.end; ++w) codes[w] = WindowCode(codes[w] + amount);
+  for (const WindowRun& run : CellWindowRanges[cell]) {
+    // A run holds 0 to 5 consecutive windows.
+    WindowCode* run0 = codes + run.first;
+    switch (run.end - run.first) {
+      case 5: run0[4] = WindowCode(run0[4] + amount); [[fallthrough]];
+      case 4: run0[3] = WindowCode(run0[3] + amount); [[fallthrough]];
+      case 3: run0[2] = WindowCode(run0[2] + amount); [[fallthrough]];
+      case 2: run0[1] = WindowCode(run0[1] + amount); [[fallthrough]];
+      case 1: run0[0] = WindowCode(run0[0] + amount); [[fallthrough]];
+      default: break;
+    }
+  }
   if constexpr (StandardRule) {
     const FlankWindowRow& row = FlankWindows[cell];
+#pragma GCC unroll 8
     for (int k = 0; k < row.count(); ++k) codes[row.windows[k]] = WindowCode(codes[row.windows[k]] + flankAmount);
   }
 }
