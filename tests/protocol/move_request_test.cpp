@@ -7,6 +7,7 @@
 #include "protocol/front_end.h"
 #include "protocol/move_request.h"
 #include "search/control.h"
+#include "threats/transposition.h"
 
 namespace vireo {
 namespace {
@@ -87,6 +88,9 @@ TEST(MoveTiming, ExtremeSettingsDoNotOverflow) {
 
 class MoveRequestTest : public ::testing::Test {
  protected:
+  // The search needs a table, as after START; a small one will do.
+  void SetUp() override { ASSERT_TRUE(resizeTable(1 << 20)); }
+
   std::istringstream input;
   std::ostringstream output;
   FrontEnd frontEnd{input, output};

@@ -4,6 +4,7 @@
 Usage:
     protocol_test.py --size 20 -- /abs/path/pbrain-Vireo
     protocol_test.py --size 15 --crlf --program-dir /abs/dir -- wine 'Z:\\abs\\pbrain-Vireo15.exe'
+    protocol_test.py --size 20 --part bench -- /abs/path/pbrain-Vireo
 
 Everything after "--" is the command that starts the program by its absolute path; its last
 element is the program itself. Each case starts a fresh process, writes its input lines,
@@ -59,8 +60,11 @@ class Case:
     from board size to output lines. args: arguments after the program path. path: how the
     program is named in argv[0] ("absolute", "relative", "bare")."""
 
-    def __init__(self, name, input, expected, args=(), path="absolute", raw=False, memory_limit=False):
+    def __init__(self, name, input, expected, args=(), path="absolute", raw=False, memory_limit=False,
+                 part="session", unread=False):
         self.name = name
+        self.unread = unread
+        self.part = part
         self.input = input
         self.expected = expected
         self.args = list(args)
@@ -79,6 +83,8 @@ class Dialogue:
         self.args = list(args)
         self.path = "absolute"
         self.memory_limit = False
+        self.part = "session"
+        self.unread = False
 
 
 FAST = "INFO timeout_turn 50"  # keeps the engine's searches short
@@ -258,15 +264,17 @@ CASES = [
     Case("a thousand empty lines", [""] * 1000 + ["END"], [TOKEN] * 1000),
 
     # --- Own path ---
-    Case("started by a relative path", ["ABOUT", "END"], [PATH_ERROR], path="relative"),
-    Case("started by a bare name", ["ABOUT", "END"], [PATH_ERROR], path="bare"),
-    Case("started by a relative path with BENCH", ["ABOUT"], [PATH_ERROR], args=["BENCH"], path="relative"),
+    Case("started by a relative path", ["ABOUT", "END"], [PATH_ERROR], path="relative", unread=True),
+    Case("started by a bare name", ["ABOUT", "END"], [PATH_ERROR], path="bare", unread=True),
+    Case("started by a relative path with BENCH", ["ABOUT"], [PATH_ERROR], args=["BENCH"], path="relative",
+         unread=True),
     Case("other second arguments are ignored", ["ABOUT", "END"], [About()], args=["foo", "BENCH"]),
 
     # --- BENCH ---
-    Case("BENCH", ["END"], [Move("{C}")], args=["BENCH"]),
-    Case("BENCH 1000", ["END"], [Move("{C}")], args=["BENCH", "1000"]),
-    Case("BENCH 10000 120000", ["END"], [Move("{C}")], args=["BENCH", "10000", "120000"]),
+    # With the search in place these three take their whole budget: 5, 1 and 6 seconds.
+    Case("BENCH", ["END"], [Move("{C}")], args=["BENCH"], part="bench"),
+    Case("BENCH 1000", ["END"], [Move("{C}")], args=["BENCH", "1000"], part="bench"),
+    Case("BENCH 10000 120000", ["END"], [Move("{C}")], args=["BENCH", "10000", "120000"], part="bench"),
     Case("BENCH leaves the program idle with both stones recorded",
          ["TURN 1,1", "START {N}", "BEGIN", FAST, "TURN {C}", "TURN {M},{M}", "END"],
          [Move("{C}"), NOT_AVAILABLE, "OK", "ERROR The board is not empty", INVALID, Move("{C}", "{M},{M}")],
@@ -293,7 +301,7 @@ class Program:
         self.windows_path = "\\" in self.binary
         self.program_dir = program_dir or os.path.dirname(self.binary)
 
-    def launch(self, args, path_form, memory_limit):
+    def launch(self, args, path_form, memory_limit, stdin=subprocess.PIPE):
         executable = None
         cwd = None
         command = list(self.command)
@@ -311,7 +319,7 @@ class Program:
             def limit():
                 # Room for the program, none for a table of 256 MiB.
                 resource.setrlimit(resource.RLIMIT_AS, (128 * MEGABYTE, 128 * MEGABYTE))
-        return subprocess.Popen(command + args, executable=executable, cwd=cwd, stdin=subprocess.PIPE,
+        return subprocess.Popen(command + args, executable=executable, cwd=cwd, stdin=stdin,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=limit)
 
 
@@ -372,8 +380,18 @@ def shorten(text, limit=200):
 
 def run_case(program, case, size, crlf):
     data = encode_input(case, size)
+    problems = []
     started = time.monotonic()
-    process = program.launch(case.args, case.path, case.memory_limit)
+    if case.unread:
+        # The whole input waits in a pipe whose read end the test keeps: whatever the
+        # program did not read is still there after it has ended.
+        read_end, write_end = os.pipe()
+        os.write(write_end, data)
+        os.close(write_end)
+        process = program.launch(case.args, case.path, case.memory_limit, stdin=read_end)
+        data = None
+    else:
+        process = program.launch(case.args, case.path, case.memory_limit)
     try:
         out, err = process.communicate(data, timeout=TIMEOUT_SECONDS)
     except subprocess.TimeoutExpired:
@@ -384,7 +402,13 @@ def run_case(program, case, size, crlf):
         out, err = process.stdout.read(), process.stderr.read()
         process.wait()
     elapsed = time.monotonic() - started
-    problems = []
+    if case.unread:
+        left = b""
+        while chunk := os.read(read_end, 65536):
+            left += chunk
+        os.close(read_end)
+        if left != encode_input(case, size):
+            problems.append(f"the program read {len(encode_input(case, size)) - len(left)} bytes of its input")
     if process.returncode != 0:
         problems.append(f"exit status {process.returncode}")
     if err:
@@ -492,6 +516,9 @@ def main():
     parser.add_argument("--program-dir", help="working directory for the relative-path cases under a wrapper")
     parser.add_argument("--skip-memory-limit", action="store_true",
                         help="skip the cases that limit the address space (sanitizers, emulators)")
+    parser.add_argument("--part", choices=("all", "session", "bench"), default="all",
+                        help="bench: only the timed benchmark starts; session: all other cases")
+    parser.add_argument("--verbose", action="store_true", help="print the time of every case")
     parser.add_argument("--only", help="run only the cases whose name contains this text")
     parser.add_argument("command", nargs="+", help="the program, started by its absolute path")
     options = parser.parse_args()
@@ -501,11 +528,16 @@ def main():
     for case in CASES:
         if options.only and options.only not in case.name:
             continue
+        if options.part != "all" and case.part != options.part:
+            continue
         if case.memory_limit and options.skip_memory_limit:
             skipped += 1
             continue
         run = run_dialogue if isinstance(case, Dialogue) else run_case
+        started = time.monotonic()
         problems = run(program, case, options.size, options.crlf)
+        if options.verbose:
+            print(f"{time.monotonic() - started:6.2f} s  {case.name}")
         if problems:
             failed += 1
             print(f"FAIL {case.name}")
