@@ -23,8 +23,8 @@ def fake_wrapper(folder, name, *args):
     absolute path."""
     path = os.path.join(folder, name)
     with open(path, "w") as f:
-        f.write("#!/bin/sh\nexec %s %s\n" % (shlex.quote(FAKE),
-                                             " ".join(shlex.quote(a) for a in args)))
+        f.write("#!/bin/sh\nexec %s %s %s\n" % (shlex.quote(sys.executable), shlex.quote(FAKE),
+                                                " ".join(shlex.quote(a) for a in args)))
     os.chmod(path, 0o755)
     return path
 
