@@ -49,17 +49,21 @@ void expectCandidates(const Position& position, const MoveList& list, const Neig
   ASSERT_EQ(listed, expected);
 }
 
-// The map kept along the path against the one built for the position.
-void expectSameMap(const ThreatMap& kept, const Position& position, Player player, bool overfull) {
+// The map kept along the path against the one built for the position and the relation the
+// position implies.
+void expectSameMap(const ThreatMap& kept, const Position& position, Player player, const PartnerSets& implied,
+                   bool overfull) {
   expectConsistent(kept);
+  const PartnerSets pairs = partnerSets(kept);
+  if (overfull) {
+    expectSubsetOf(pairs, implied);
+    return;
+  }
   ThreatMap fresh;
   buildThreatMap(fresh, position, player);
-  if (overfull) {
-    expectSubsetOf(partnerSets(kept), impliedPartners(position, player));
-  } else {
-    ASSERT_EQ(partnerSets(kept), partnerSets(fresh));
-    ASSERT_EQ(kept.groupCount, fresh.groupCount);
-  }
+  ASSERT_EQ(pairs, partnerSets(fresh));
+  ASSERT_EQ(pairs, implied);
+  ASSERT_EQ(kept.groupCount, fresh.groupCount);
 }
 
 void playGame(std::uint64_t seed, Tally& tally) {
@@ -138,17 +142,18 @@ void playGame(std::uint64_t seed, Tally& tally) {
     ASSERT_NO_FATAL_FAILURE(expectCandidates(position, node.moves, counts));
     ASSERT_EQ(node.eval, staticEvaluation(position));
 
-    overfull = overfull || !fitsCapacity(impliedPartners(position, Engine)) ||
-               !fitsCapacity(impliedPartners(position, Opponent));
-    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.engineThreats, position, Engine, overfull));
-    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.opponentThreats, position, Opponent, overfull));
+    const PartnerSets engineImplied = impliedPartners(position, Engine);
+    const PartnerSets opponentImplied = impliedPartners(position, Opponent);
+    overfull = overfull || !fitsCapacity(engineImplied) || !fitsCapacity(opponentImplied);
+    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.engineThreats, position, Engine, engineImplied, overfull));
+    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.opponentThreats, position, Opponent, opponentImplied, overfull));
     GainTable fresh;
     computeEngineGain(fresh, position);
     ASSERT_NO_FATAL_FAILURE(expectGainsOfEmptyCells(position, node.engineGains, fresh));
     computeOpponentGain(fresh, position);
     ASSERT_NO_FATAL_FAILURE(expectGainsOfEmptyCells(position, node.opponentGains, fresh));
     if (player == Engine) {
-      ASSERT_NO_FATAL_FAILURE(expectSameMap(horizonThreats, position, Engine, overfull));
+      ASSERT_NO_FATAL_FAILURE(expectSameMap(horizonThreats, position, Engine, engineImplied, overfull));
       ASSERT_NO_FATAL_FAILURE(expectGainsOfEmptyCells(position, horizonGains, fresh));
       if (partnerSets(horizonThreats) != partnerSets(parent.engineThreats)) ++tally.horizonLinks;
     }

@@ -1,54 +1,61 @@
 #pragma once
-// Checks on threat maps shared by the unit and the property tests: partner sets, the
-// record's own consistency, and the partner relation a position implies.
+// Checks on threat maps shared by the unit and the property tests: the partner relation a
+// map records, the one a position implies, and the record's own consistency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "position/threat_map.h"
 
 namespace vireo::test {
 
-using PartnerSets = std::vector<std::set<int>>;
+/// A partner relation as the sorted list of ordered pairs (a, b): b is a partner of a.
+using PartnerSets = std::vector<std::pair<int, int>>;
+
+inline PartnerSets sorted(PartnerSets pairs) {
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
+}
 
 /// The partners of every cell as the map records them.
 inline PartnerSets partnerSets(const ThreatMap& map) {
-  PartnerSets sets(CellCount);
+  PartnerSets pairs;
   for (int c = 0; c < CellCount; ++c) {
     const std::int16_t p = map.partner[c];
     if (isSinglePartner(p)) {
-      sets[c].insert(p);
+      pairs.emplace_back(c, p);
     } else if (isGroupRef(p)) {
       const PartnerGroup& group = map.groups[p - GroupBase];
-      for (int i = 0; i < group.count; ++i) sets[c].insert(group.members[i]);
+      for (int i = 0; i < group.count; ++i) pairs.emplace_back(c, group.members[i]);
     }
   }
-  return sets;
+  return sorted(std::move(pairs));
 }
 
 /// The partners a position implies: the two empty cells of every live three of the player.
 inline PartnerSets impliedPartners(const Position& position, Player player) {
-  PartnerSets sets(CellCount);
+  PartnerSets pairs;
   for (int w = 0; w < WindowCount; ++w) {
     if (!codeIn(position.windowCodes[w], threeCodes(player))) continue;
     EmptyCells empty;
     emptyCellsOfWindow(empty, position, WindowIndex(w));
-    sets[empty.cells[0]].insert(empty.cells[1]);
-    sets[empty.cells[1]].insert(empty.cells[0]);
+    pairs.emplace_back(empty.cells[0], empty.cells[1]);
+    pairs.emplace_back(empty.cells[1], empty.cells[0]);
   }
-  return sets;
+  return sorted(std::move(pairs));
 }
 
 /// Whether a relation fits the map's capacity (20 cells with two or more partners, eight
 /// partners per cell).
-inline bool fitsCapacity(const PartnerSets& sets) {
-  int multiple = 0;
-  for (const auto& set : sets) {
-    if (set.size() > size_t(MaxPartners)) return false;
-    multiple += set.size() >= 2;
-  }
-  return multiple <= MaxGroups;
+inline bool fitsCapacity(const PartnerSets& pairs) {
+  std::vector<int> partners(CellCount);
+  for (const auto& [a, b] : pairs) ++partners[a];
+  return std::count_if(partners.begin(), partners.end(), [](int n) { return n >= 2; }) <= MaxGroups &&
+         *std::max_element(partners.begin(), partners.end()) <= MaxPartners;
 }
 
 /// The record is well formed: groups in use are owned by the cells that name them, sizes
@@ -68,16 +75,17 @@ inline void expectConsistent(const ThreatMap& map) {
     if (isGroupRef(p)) { ASSERT_LT(p - GroupBase, map.groupCount) << "cell " << c; }
     if (isSinglePartner(p)) { ASSERT_LT(p, CellCount) << "cell " << c; }
   }
-  const PartnerSets sets = partnerSets(map);
-  for (int a = 0; a < CellCount; ++a)
-    for (int b : sets[a]) ASSERT_TRUE(sets[b].count(a)) << a << " has partner " << b << " but not the reverse";
+  const PartnerSets pairs = partnerSets(map);
+  for (const auto& [a, b] : pairs)
+    ASSERT_TRUE(std::binary_search(pairs.begin(), pairs.end(), std::pair(b, a)))
+        << a << " has partner " << b << " but not the reverse";
 }
 
 /// Every recorded pair is implied by the position (after a capacity overflow some implied
 /// pairs may be missing, never a wrong one present).
 inline void expectSubsetOf(const PartnerSets& recorded, const PartnerSets& implied) {
-  for (int c = 0; c < CellCount; ++c)
-    for (int p : recorded[c]) ASSERT_TRUE(implied[c].count(p)) << c << " - " << p;
+  for (const auto& pair : recorded)
+    ASSERT_TRUE(std::binary_search(implied.begin(), implied.end(), pair)) << pair.first << " - " << pair.second;
 }
 
 }  // namespace vireo::test

@@ -25,7 +25,7 @@ TEST(BuildThreatMap, OneLiveThreeLinksItsTwoEmptyCells) {
   EXPECT_EQ(partnerSets(map), impliedPartners(position, Engine));
   ThreatMap opponentMap;
   buildThreatMap(opponentMap, position, Opponent);
-  EXPECT_EQ(partnerSets(opponentMap), PartnerSets(CellCount));
+  EXPECT_TRUE(partnerSets(opponentMap).empty());
 }
 
 // (5,5) completes a horizontal three X X X c _ (blocked on the left) and a vertical one
