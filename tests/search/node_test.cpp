@@ -216,6 +216,28 @@ TEST_F(NodeTest, ExtensionsPerMoveKind) {
   }
 }
 
+// Once a move has raised alpha, nodes of depth 40 or more test each further move with a
+// null-window probe (its child's slot keeps the null-window kind unless the probe succeeds);
+// shallower nodes search every move with the full window.
+TEST_F(NodeTest, ProbeBeforeTheFullWindowFromDepthForty) {
+  Position position = load(quietRecord());
+  ParentNode parent(position, Engine);
+  parent.play(cellAt(7, 8));
+  const std::uint16_t ply = childPly(position);
+  for (const std::int16_t depth : {40, 39}) {
+    SCOPED_TRACE(depth);
+    clearTable();
+    parent.full(depth, ply, -31000, 31000);
+    const std::vector<ChildSlot> slots = childSlots(parent);
+    ASSERT_GE(slots.size(), 3u);
+    const auto probes = std::count_if(slots.begin(), slots.end(), [](const ChildSlot& s) { return s.kind == ScoutNode; });
+    if (depth >= 40)
+      EXPECT_GT(probes, 0);
+    else
+      EXPECT_EQ(probes, 0);
+  }
+}
+
 struct ClockCase {
   const char* name;
   Player parent;  ///< the side that played the node's last move
