@@ -5,6 +5,7 @@ Usage:
     protocol_test.py --size 20 -- /abs/path/pbrain-Vireo
     protocol_test.py --size 15 --crlf --program-dir /abs/dir -- wine 'Z:\\abs\\pbrain-Vireo15.exe'
     protocol_test.py --size 20 --part bench -- /abs/path/pbrain-Vireo
+    protocol_test.py --size 20 --part session --shard 2/3 -- /abs/path/pbrain-Vireo
 
 Everything after "--" is the command that starts the program by its absolute path; its last
 element is the program itself. Each case starts a fresh process, writes its input lines,
@@ -58,7 +59,9 @@ class Case:
     """input: lines (str or bytes, each ended by a line feed unless raw=True, in which case
     input is one bytes object written as it stands). expected: the output lines, or a dict
     from board size to output lines. args: arguments after the program path. path: how the
-    program is named in argv[0] ("absolute", "relative", "bare")."""
+    program is named in argv[0] ("absolute", "relative", "bare"). unread: the program must
+    not read a single byte of its input. memory_limit: the address space is too small for the
+    transposition table. part: "bench" for the cases that take seconds, else "session"."""
 
     def __init__(self, name, input, expected, args=(), path="absolute", raw=False, memory_limit=False,
                  part="session", unread=False):
@@ -518,18 +521,18 @@ def main():
                         help="skip the cases that limit the address space (sanitizers, emulators)")
     parser.add_argument("--part", choices=("all", "session", "bench"), default="all",
                         help="bench: only the timed benchmark starts; session: all other cases")
+    parser.add_argument("--shard", default="1/1", help="K/N: run every N-th selected case, starting with the K-th")
     parser.add_argument("--verbose", action="store_true", help="print the time of every case")
     parser.add_argument("--only", help="run only the cases whose name contains this text")
     parser.add_argument("command", nargs="+", help="the program, started by its absolute path")
     options = parser.parse_args()
 
     program = Program(options.command, options.program_dir)
+    shard, shards = (int(n) for n in options.shard.split("/"))
+    selected = [case for case in CASES
+                if (not options.only or options.only in case.name) and options.part in ("all", case.part)]
     passed = failed = skipped = 0
-    for case in CASES:
-        if options.only and options.only not in case.name:
-            continue
-        if options.part != "all" and case.part != options.part:
-            continue
+    for case in selected[shard - 1::shards]:
         if case.memory_limit and options.skip_memory_limit:
             skipped += 1
             continue
