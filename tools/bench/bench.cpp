@@ -22,7 +22,7 @@ namespace {
 
 using namespace vireo;
 
-constexpr int DefaultDepth = StandardRule ? 110 : 110;
+constexpr int DefaultDepth = 90;
 
 struct Options {
   int depth = DefaultDepth;
