@@ -2,8 +2,8 @@
 # The signature is the total node count of the built-in suite at VIREO_SIGNATURE_DEPTH;
 # a change of the search that changes it must say so and why in its commit.
 set(VIREO_SIGNATURE_DEPTH 70)
-set(VIREO_SIGNATURE_20 0)
-set(VIREO_SIGNATURE_15 0)
+set(VIREO_SIGNATURE_20 215218)
+set(VIREO_SIGNATURE_15 216078)
 
 foreach(size 20 15)
   add_executable(vireo-bench_${size}
