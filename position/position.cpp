@@ -1,6 +1,10 @@
 // Loading the engine position, window codes, and placing and lifting stones.
 #include "position/position.h"
 
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
 namespace vireo {
 namespace {
 
@@ -28,10 +32,17 @@ inline void addStone(WindowCode* codes, CellIndex cell, WindowCode amount, Windo
 
 }  // namespace
 
+// board, firstPlayer and sideToMove lie together in both records and are copied as one block.
+static_assert(std::is_standard_layout_v<Position> && std::is_standard_layout_v<GameRecord>);
+static_assert(offsetof(Position, firstPlayer) == offsetof(Position, board) + CellCount &&
+              offsetof(Position, sideToMove) == offsetof(Position, board) + CellCount + 1);
+static_assert(offsetof(GameRecord, firstPlayer) == offsetof(GameRecord, board) + CellCount &&
+              offsetof(GameRecord, sideToMove) == offsetof(GameRecord, board) + CellCount + 1);
+constexpr std::size_t BoardBlockBytes = CellCount + 2;
+
 void loadPosition(Position& target, const GameRecord& source) {
-  target.board = source.board;
-  target.firstPlayer = source.firstPlayer;
-  target.sideToMove = source.sideToMove;
+  std::memcpy(reinterpret_cast<unsigned char*>(&target) + offsetof(Position, board),
+              reinterpret_cast<const unsigned char*>(&source) + offsetof(GameRecord, board), BoardBlockBytes);
   if (static_cast<const void*>(&target.history) != static_cast<const void*>(&source.history))
     target.history.assign(source.history.begin(), source.history.end());
   recomputeWindowCodes(target);

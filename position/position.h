@@ -16,6 +16,8 @@ constexpr WindowCode flankStep(Player p) { return p == Engine ? 108 : 36; }
 /// Number of distinct codes: below 36 in the freestyle build, below 324 in the standard one.
 inline constexpr int CodeLimit = StandardRule ? 324 : 36;
 
+/// Decoding of a code = oppIn + 6 engIn + 36 oppFlank + 108 engFlank: stones of each player
+/// inside the window and on its flank cells.
 constexpr int oppIn(WindowCode c) { return c % 6; }
 constexpr int engIn(WindowCode c) { return (c / 6) % 6; }
 constexpr int oppFlank(WindowCode c) { return (c / 36) % 3; }
