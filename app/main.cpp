@@ -12,7 +12,7 @@ namespace {
 /// the input. The exit status is always 0.
 int runEngine(int argc, char** argv) {
   // Static storage: the program-wide objects live until the program ends.
-  static vireo::FrontEnd frontEnd(std::cin, std::cout);
+  static vireo::FrontEnd frontEnd(std::cin, std::cout, vireo::StandardInputLineEnds);
   vireo::ProtocolState state = vireo::ProtocolState::Idle;
   vireo::startUp(frontEnd, state, argc, argv);
   while (state != vireo::ProtocolState::Finished) vireo::processLine(frontEnd, state);

@@ -19,7 +19,8 @@ bool ProtocolChannel::readLine() {
   }
   // A line ended by a line feed leaves the stream without its end-of-file flag. Only then
   // is a carriage return the first half of the line end.
-  if (!input_.eof() && !line_.empty() && line_.back() == '\r') line_.pop_back();
+  if (lineEnds_ == LineEnds::DropCarriageReturn && !input_.eof() && !line_.empty() && line_.back() == '\r')
+    line_.pop_back();
   return true;
 }
 

@@ -20,18 +20,30 @@
 
 namespace vireo {
 
+/// Who removes the carriage return of a CR LF line end: the channel itself, or the stream it
+/// reads (Windows' text-mode standard input turns CR LF into LF before the channel sees it).
+enum class LineEnds { DropCarriageReturn, TextMode };
+
+#ifdef _WIN32
+inline constexpr LineEnds StandardInputLineEnds = LineEnds::TextMode;
+#else
+inline constexpr LineEnds StandardInputLineEnds = LineEnds::DropCarriageReturn;
+#endif
+
 class ProtocolChannel {
  public:
   /// Commands come from `input` one line at a time; replies go to `output`, each flushed.
-  ProtocolChannel(std::istream& input, std::ostream& output) : input_(input), output_(output) {}
+  ProtocolChannel(std::istream& input, std::ostream& output, LineEnds lineEnds = LineEnds::DropCarriageReturn)
+      : input_(input), output_(output), lineEnds_(lineEnds) {}
 
   ProtocolChannel(const ProtocolChannel&) = delete;
   ProtocolChannel& operator=(const ProtocolChannel&) = delete;
 
   // Readers.
 
-  /// Replace the current line with the next input line (its line feed consumed, one carriage
-  /// return directly before the line feed dropped), rewind and clear the error state.
+  /// Replace the current line with the next input line (its line feed consumed; unless the
+  /// stream's text mode has done so, one carriage return directly before the line feed
+  /// dropped), rewind and clear the error state.
   /// Returns false, with an empty current line, once the input is exhausted.
   bool readLine();
   /// True after a readLine found no more input.
@@ -90,6 +102,7 @@ class ProtocolChannel {
 
   std::istream& input_;
   std::ostream& output_;
+  LineEnds lineEnds_;
   std::string line_;
   std::size_t position_ = 0;
   bool failMark_ = false;

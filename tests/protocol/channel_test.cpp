@@ -64,6 +64,17 @@ TEST_F(ChannelTest, ReadLineDropsOneCarriageReturnBeforeTheLineFeed) {
   EXPECT_FALSE(channel.readLine());  // stays exhausted, never blocks or spins
 }
 
+TEST(ChannelLineEnds, TextModeStreamsKeepWhatTheyDeliver) {
+  // Windows' text-mode input has already turned CR LF into LF: a CR still there is data.
+  std::istringstream input("a\r\nb\n");
+  std::ostringstream output;
+  ProtocolChannel channel(input, output, LineEnds::TextMode);
+  ASSERT_TRUE(channel.readLine());
+  EXPECT_EQ(channel.currentLine(), "a\r");
+  ASSERT_TRUE(channel.readLine());
+  EXPECT_EQ(channel.currentLine(), "b");
+}
+
 TEST_F(ChannelTest, ReadLineKeepsEveryByteAndClearsTheMarks) {
   const std::string odd("A\0B\xff\xc3\xa9 \t", 8);
   load(odd + "\nnext");
