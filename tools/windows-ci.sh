@@ -33,7 +33,8 @@ step() {
   shift 2
   local begin=$(date +%s)
   echo "=== $name"
-  if timeout --kill-after=10 "$limit" "$@"; then
+  # A fresh bash runs the command, so that the shell functions below (exported) can be timed.
+  if timeout --kill-after=10 "$limit" bash -c '"$@"' step "$@"; then
     passed=$((passed + 1))
     echo "--- ok: $name ($(( $(date +%s) - begin )) s)"
   else
@@ -86,7 +87,9 @@ start_wine() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     timeout 300 wineboot --init </dev/null >/dev/null 2>&1 || return 1
   fi
-  wineserver --persistent </dev/null >/dev/null 2>&1
+  # A server left from wineboot would keep the new one from starting: wait for it to end.
+  timeout 60 wineserver --wait </dev/null >/dev/null 2>&1
+  wineserver --persistent </dev/null >/dev/null 2>&1 || return 1
   timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
@@ -97,7 +100,7 @@ windows_path() { echo "Z:${1//\//\\}"; }
 protocol_suite() {
   local size=$1 exe=$2
   # cmd.exe passes argv[0] as typed, so the relative-path cases reach the program as such.
-  python3 "$root/tests/protocol/protocol_test.py" --size "$size" --crlf --skip-memory-limit \
+  python3 "$root/tests/protocol/protocol_test.py" --size "$size" --crlf --skip-memory-limit --verbose \
     --program-dir "$win_build" -- wine cmd /c "$(windows_path "$exe")"
 }
 
@@ -108,6 +111,9 @@ one_game() {
   python3 "$root/tools/vireo-match" "$exe" "$host" -n 1 --size "$size" --timeout-turn 300 \
     --launcher1 wine --init-timeout 60000 --tolerance 3000
 }
+
+export root win_build host_build probe_dir
+export -f install_missing build_host build_probes start_wine windows_path protocol_suite one_game
 
 step "install the cross compiler and Wine" 900 install_missing
 [ "$failed" -eq 0 ] || finish
