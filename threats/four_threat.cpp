@@ -1,6 +1,8 @@
 // The four-threat search: answerFour and nextFour for either attacker.
 #include "threats/four_threat.h"
 
+#include <optional>
+
 namespace vireo {
 
 namespace {
@@ -25,12 +27,9 @@ bool doubleFourSurvives(const ThreatMap& attacker, CellIndex b) {
   return false;
 }
 
-/// Both maps brought up to date for a stone of `stone` on `cell` (codes already include it).
-void updateBoth(ThreatMap& attacker, ThreatMap& defender, const Position& position, Player attackerSide,
-                CellIndex cell, Player stone) {
-  updateThreatMap(defender, position, otherPlayer(attackerSide), cell, stone);
-  updateThreatMap(attacker, position, attackerSide, cell, stone);
-}
+/// Whether a step entered with this depth can still play a four that the next step answers:
+/// below that, every four it tries comes back unproven.
+constexpr bool playsFours(std::int16_t depth) { return depth - ThreatStep > ThreatDepthFloor; }
 
 }  // namespace
 
@@ -46,17 +45,26 @@ Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, cons
   if (partner == std::int16_t(NoMove)) return 0;
   const CellIndex block = CellIndex(partner);
 
-  PlacedStone four(position, fourCell, Attacker);
-  ThreatMap defender = defenderThreats;
+  // Whether the block makes a four of the defender's own, read before the four's stone takes
+  // fourCell out of the defender's links. Without one, the shortcut below may end the proof;
+  // with one, only a further step can, and a step too shallow to play a four proves nothing.
+  const bool blockIsFour = partnerSurvives(defenderThreats, block, fourCell);
+  const std::int16_t nextDepth = std::int16_t(depth - ThreatStep);
+  if (blockIsFour && !playsFours(nextDepth)) return 0;
+
+  const PlacedStone four(position, fourCell, Attacker);
   ThreatMap attacker = attackerThreats;
-  updateBoth(attacker, defender, position, Attacker, fourCell, Attacker);
+  updateThreatMap(attacker, position, Attacker, fourCell, Attacker);
 
   // A quiet block that leaves a double-four cell standing loses at once.
-  if (!hasPartner(defender, block) && doubleFourSurvives(attacker, block)) return lossValue(ply + SurvivingGroupPlies);
+  if (!blockIsFour && doubleFourSurvives(attacker, block)) return lossValue(ply + SurvivingGroupPlies);
+  if (!playsFours(nextDepth)) return 0;
 
+  ThreatMap defenderCopy;
+  const ThreatMap& defender = withoutCell(defenderCopy, defenderThreats, fourCell);
   position.board[block] = Defender;
-  const Value result = nextFour<Attacker>(position, std::int16_t(depth - ThreatStep), std::uint16_t(ply + 1),
-                                          attacker, defender, block, lastFourCell);
+  const Value result = nextFour<Attacker>(position, nextDepth, std::uint16_t(ply + 1), attacker, defender, block,
+                                          lastFourCell);
   position.board[block] = Empty;
   return Value(-result);
 }
@@ -65,23 +73,31 @@ template <Player Attacker>
 Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& attackerThreats,
                const ThreatMap& defenderThreats, CellIndex blockCell, CellIndex lastFourCell) {
   constexpr Player Defender = otherPlayer(Attacker);
-  if (depth <= ThreatDepthFloor) return 0;
+  // Every four played from here would come back unproven.
+  if (!playsFours(depth)) return 0;
 
   // A block that makes a double four for the defender ends the proof.
   const std::int16_t counter = defenderThreats.partner[blockCell];
   if (isGroupRef(counter)) return 0;
 
-  PlacedStone block(position, blockCell, Defender);
-  ThreatMap defender = defenderThreats;
-  ThreatMap attacker = attackerThreats;
-  updateBoth(attacker, defender, position, Attacker, blockCell, Defender);
+  // The attacker's links lose only blockCell's: read without a copy where blockCell had none.
+  ThreatMap attackerCopy;
+  const ThreatMap& attacker = withoutCell(attackerCopy, attackerThreats, blockCell);
 
+  // The block's stone and the defender's links after it, made when the first four is tried.
+  std::optional<PlacedStone> block;
+  ThreatMap defenderCopy;
+  const ThreatMap* defender = &defenderThreats;
   const std::int16_t nextDepth = std::int16_t(depth - ThreatStep);
   const std::uint16_t nextPly = std::uint16_t(ply + 1);
   // Play the attacker's four on x and return its value from the attacker's view.
   auto playFour = [&](CellIndex x) {
+    if (!block) {
+      block.emplace(position, blockCell, Defender);
+      defender = &withOwnStone(defenderCopy, defenderThreats, position, Defender, blockCell);
+    }
     position.board[x] = Attacker;
-    const Value v = answerFour<Attacker>(position, nextDepth, nextPly, defender, attacker, x, x);
+    const Value v = answerFour<Attacker>(position, nextDepth, nextPly, *defender, attacker, x, x);
     position.board[x] = Empty;
     return Value(-v);
   };

@@ -12,6 +12,7 @@
 
 #include "position/threat_map.h"
 #include "threats/line_neighbours.h"
+#include "threats/map_updates.h"
 
 namespace vireo {
 

@@ -1,0 +1,56 @@
+#pragma once
+// Threat maps brought up to date only where a stone changes them. The searches copy a map
+// for every stone they play; most stones leave one of the two maps as it was, and then the
+// parent's map serves unchanged, without a copy.
+#include <cstdint>
+
+#include "position/threat_map.h"
+
+namespace vireo {
+
+/// Whether b keeps a partner once a stone on c has removed c's links. Partnership is
+/// symmetric, so only a cell whose one partner was c loses its last; a group keeps at least
+/// one member.
+inline bool partnerSurvives(const ThreatMap& map, CellIndex b, CellIndex c) {
+  const std::int16_t p = map.partner[b];
+  return p != std::int16_t(NoMove) && p != std::int16_t(c);
+}
+
+/// A player's links after the other player's stone on `cell`: only cell's links go. That is
+/// the map itself when cell had none; otherwise `copy`, filled and updated.
+inline const ThreatMap& withoutCell(ThreatMap& copy, const ThreatMap& map, CellIndex cell) {
+  if (!hasPartner(map, cell)) return map;
+  copy = map;
+  unlinkCell(copy, cell);
+  return copy;
+}
+
+/// Whether a stone of `player` on `cell` (already in the codes) leaves the player's map as
+/// it was: cell had no link, no live three of the player runs through it, and (standard
+/// rule) it kills no three of the player by standing on its flank.
+inline bool ownStoneKeepsMap(const ThreatMap& map, const Position& position, Player player, CellIndex cell) {
+  if (hasPartner(map, cell)) return false;
+  const CodeSet threes = threeCodes(player);
+  for (const WindowRun& run : CellWindowRanges[cell])
+    for (int w = run.first; w < run.end; ++w)
+      if (codeIn(position.windowCodes[w], threes)) return false;
+  if constexpr (StandardRule) {
+    const CodeSet killed = killedThreeCodes(player);
+    const FlankWindowRow& row = FlankWindows[cell];
+    for (int k = 0; k < row.count(); ++k)
+      if (codeIn(position.windowCodes[row.windows[k]], killed)) return false;
+  }
+  return true;
+}
+
+/// A player's links after the player's own stone on `cell` (already in the codes): the map
+/// itself when the stone changes nothing, otherwise `copy`, filled and updated.
+inline const ThreatMap& withOwnStone(ThreatMap& copy, const ThreatMap& map, const Position& position, Player player,
+                                     CellIndex cell) {
+  if (ownStoneKeepsMap(map, position, player, cell)) return map;
+  copy = map;
+  updateThreatMap(copy, position, player, cell, player);
+  return copy;
+}
+
+}  // namespace vireo
