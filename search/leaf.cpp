@@ -1,12 +1,86 @@
 // The horizon node: the Opponent's best one-move answer to the Engine's last move, read from
 // the threat maps and the gains without searching.
+#include <array>
+
 #include "search/control.h"
 #include "search/defence.h"
 #include "search/node.h"
+#include "threats/four_threat.h"
 
 namespace vireo {
 
 namespace {
+
+/// Cells that enter the 5 x 5 square of a stone with one new stone: at most its square.
+inline constexpr int MaxEnteringCells = 24;
+
+/// The Opponent's candidates after the Engine's last move, the cells childMoveList would list
+/// (the parent's cells but the move, then the empty cells near no stone before it), read in
+/// place. Every result of the horizon node depends only on which cells these are, not on
+/// their order, so no list is derived and the neighbour counts stay untouched.
+class ReplyCells {
+ public:
+  ReplyCells(const MoveList& parent, CellIndex lastMove) : parent_(parent) {
+    const NeighbourRow& row = NeighbourTable[lastMove];
+    for (int k = 0; k < row.count(); ++k) {
+      const CellIndex c = row.cells[k];
+      if (parent.counts[c] == 0 && parent.board[c] == Empty) entering_[enteringCount_++] = c;
+    }
+  }
+  int size() const { return parent_.count - 1 + enteringCount_; }
+  /// Calls visit(cell) for every cell until it returns false; false when it was stopped.
+  template <typename Visit>
+  bool forEach(Visit&& visit) const {
+    for (int i = 0; i < parent_.lastPicked; ++i)
+      if (!visit(parent_.cells[i])) return false;
+    for (int i = parent_.lastPicked + 1; i < parent_.count; ++i)
+      if (!visit(parent_.cells[i])) return false;
+    for (int i = 0; i < enteringCount_; ++i)
+      if (!visit(entering_[i])) return false;
+    return true;
+  }
+
+ private:
+  const MoveList& parent_;
+  std::array<CellIndex, MaxEnteringCells> entering_;
+  int enteringCount_ = 0;
+};
+
+/// Whether the Engine's links may hold a double-four cell once its last move counts. They
+/// may when they hold one now: the update decides. Otherwise only a link the move makes can
+/// open one, when it gives a cell a second partner; the links are followed in the update's
+/// order on the cells they touch, without a copy of the map, and false means that the update
+/// leaves no group (the standard rule's flank unlinking only takes links away).
+bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, CellIndex lastMove) {
+  if (engineThreats.groupCount > 0) return true;
+  constexpr std::int16_t None = std::int16_t(NoMove);
+  // Without groups every link is one partner: lastMove's partner is left with none.
+  const std::int16_t freed = engineThreats.partner[lastMove];
+  struct Link {
+    CellIndex cell;
+    std::int16_t partner;
+  };
+  std::array<Link, 2 * DirectionCount * 5> made;
+  int madeCount = 0;
+  const auto partnerOf = [&](CellIndex x) {
+    for (int i = madeCount - 1; i >= 0; --i)
+      if (made[i].cell == x) return made[i].partner;
+    return std::int16_t(x) == freed ? None : engineThreats.partner[x];
+  };
+  for (const WindowRun& run : CellWindowRanges[lastMove])
+    for (int w = run.first; w < run.end; ++w) {
+      // An Engine two that the move makes a three: its two empty cells become partners.
+      if (!codeIn(position.windowCodes[w], EngineTwos)) continue;
+      EmptyCells empty;
+      emptyCellsOfWindow(empty, position, WindowIndex(w));
+      const CellIndex a = empty.cells[0], b = empty.cells[1];
+      const std::int16_t pa = partnerOf(a), pb = partnerOf(b);
+      if ((pa != None && pa != std::int16_t(b)) || (pb != None && pb != std::int16_t(a))) return true;
+      made[madeCount++] = {a, std::int16_t(b)};
+      made[madeCount++] = {b, std::int16_t(a)};
+    }
+  return false;
+}
 
 /// The Engine's links with its last move counted. The move is on the board but not in the
 /// codes, so its windows are read one stone short.
@@ -16,12 +90,6 @@ void engineThreatsAfter(ThreatMap& engineThreats, const ThreatMap& parentThreats
   updateEngineThreatMapHorizon(engineThreats, position, lastMove);
 }
 
-/// The Opponent's links after the Engine's last move: the cell is gone.
-void opponentThreatsAfter(ThreatMap& opponentThreats, const ThreatMap& parentThreats, CellIndex lastMove) {
-  opponentThreats = parentThreats;
-  unlinkCell(opponentThreats, lastMove);
-}
-
 /// The Opponent's gains with the Engine's last move counted.
 void opponentGainsAfter(GainTable& gains, const GainTable& parentGains, const Position& position,
                         CellIndex lastMove) {
@@ -29,24 +97,61 @@ void opponentGainsAfter(GainTable& gains, const GainTable& parentGains, const Po
   applyOpponentGainDeltasHorizon(gains, position, lastMove);
 }
 
+/// The best static value among the cells `keep` accepts, clamped: beta as soon as one
+/// reaches it.
+template <typename Keep>
+Value bestReply(const ReplyCells& cells, const GainTable& gainMover, const Position& position, CellIndex lastMove,
+                Value alpha, Value beta, Value eval, Keep&& keep) {
+  GainTable gains;
+  opponentGainsAfter(gains, gainMover, position, lastMove);
+  Value result = alpha;
+  cells.forEach([&](CellIndex c) {
+    if (!keep(c)) return true;
+    const Value v = Value(eval + gains.gains[c]);
+    if (v >= beta) {
+      result = beta;
+      return false;
+    }
+    if (v > result) result = v;
+    return true;
+  });
+  return result;
+}
+
 /// The Engine has just made a four: the Opponent must block on forcedBlock.
 Value answerForcedBlock(Position& position, std::uint16_t ply, Value alpha, Value beta, Value eval,
                         const GainTable& gainMover, CellIndex lastMove, CellIndex forcedBlock,
                         const ThreatMap& threatsMover, const ThreatMap& threatsOther) {
-  // Step 3.1. The links after the four; the Opponent's are needed only against double fours.
-  ThreatMap engineThreats;
-  engineThreatsAfter(engineThreats, threatsOther, position, lastMove);
-  // Step 3.2. A block that makes no four and leaves a double-four cell loses.
-  if (engineThreats.groupCount > 0) {
-    ThreatMap opponentThreats;
-    opponentThreatsAfter(opponentThreats, threatsMover, lastMove);
-    if (!hasPartner(opponentThreats, forcedBlock) && !defusesEveryGroup(engineThreats, forcedBlock))
+  // Steps 3.1 and 3.2. A block that makes no four and leaves a double-four cell loses. The
+  // Engine's links after the four are needed only when they may hold one; the Opponent's
+  // block is a four when forcedBlock keeps a partner without lastMove.
+  if (mayHoldGroups(threatsOther, position, lastMove)) {
+    ThreatMap engineThreats;
+    engineThreatsAfter(engineThreats, threatsOther, position, lastMove);
+    if (engineThreats.groupCount > 0 && !partnerSurvives(threatsMover, forcedBlock, lastMove) &&
+        !defusesEveryGroup(engineThreats, forcedBlock))
       return clampToWindow(lossValue(ply + 4u), alpha, beta);
   }
   // Step 3.3. Otherwise the block's static value.
   GainTable gains;
   opponentGainsAfter(gains, gainMover, position, lastMove);
   return clampToWindow(Value(eval + gains.gains[forcedBlock]), alpha, beta);
+}
+
+/// The Engine holds double-four cells after its last move: only the cells that defuse them
+/// all, or that make a four for the Opponent, are answers; a loss when there is none.
+Value answerDoubleFours(const ReplyCells& cells, Position& position, std::uint16_t ply, Value alpha, Value beta,
+                        Value eval, const GainTable& gainMover, CellIndex lastMove, const ThreatMap& threatsMover,
+                        const ThreatMap& engineThreats) {
+  ThreatMap opponentCopy;
+  const ThreatMap& opponentThreats = withoutCell(opponentCopy, threatsMover, lastMove);
+  CoverCounts covers;
+  countCovers(covers, engineThreats);
+  const auto keep = [&](CellIndex c) {
+    return covers[c] == engineThreats.groupCount || hasPartner(opponentThreats, c);
+  };
+  if (cells.forEach([&](CellIndex c) { return !keep(c); })) return clampToWindow(lossValue(ply + 4u), alpha, beta);
+  return bestReply(cells, gainMover, position, lastMove, alpha, beta, eval, keep);
 }
 
 }  // namespace
@@ -68,44 +173,22 @@ Value opponentLeaf(Position& position, std::uint16_t ply, Value alpha, Value bet
     return answerForcedBlock(position, ply, alpha, beta, eval, gainMover, lastMove, CellIndex(fourPartner),
                              threatsMover, threatsOther);
 
-  // Step 4.1. No four: any candidate may answer.
-  MoveList childMoves;
-  childMoveList(parentMoves, childMoves);
-  Value result = alpha;
-  if (childMoves.count == 0) {
-    // A full board: a draw.
-    result = clampToWindow(0, alpha, beta);
-  } else {
-    // Step 4.2. Against the Engine's double-four cells only the cells that defuse them all,
-    // or that make a four, are answers.
+  // Step 4.1. No four: any candidate may answer. A full board is a draw.
+  const ReplyCells cells(parentMoves, lastMove);
+  if (cells.size() == 0) return clampToWindow(0, alpha, beta);
+
+  // Step 4.2. Against the Engine's double-four cells only the cells that defuse them all,
+  // or that make a four, are answers.
+  if (mayHoldGroups(threatsOther, position, lastMove)) {
     ThreatMap engineThreats;
     engineThreatsAfter(engineThreats, threatsOther, position, lastMove);
-    bool lost = false;
-    if (engineThreats.groupCount > 0) {
-      ThreatMap opponentThreats;
-      opponentThreatsAfter(opponentThreats, threatsMover, lastMove);
-      lost = filterDefences(childMoves, engineThreats, opponentThreats) == 0;
-    }
-    if (lost) {
-      result = clampToWindow(lossValue(ply + 4u), alpha, beta);
-    } else {
-      // Step 4.3. The Opponent's gains after the last move.
-      GainTable gains;
-      opponentGainsAfter(gains, gainMover, position, lastMove);
-      // Step 4.4. The best static value among the candidates, in list order.
-      for (int i = childMoves.cursor; i < childMoves.pickEnd; ++i) {
-        const Value v = Value(eval + gains.gains[childMoves.cells[i]]);
-        if (v >= beta) {
-          result = beta;
-          break;
-        }
-        if (v > result) result = v;
-      }
-    }
+    if (engineThreats.groupCount > 0)
+      return answerDoubleFours(cells, position, ply, alpha, beta, eval, gainMover, lastMove, threatsMover,
+                               engineThreats);
   }
-  // Step 4.5. Give the neighbour counts back.
-  releaseMoveList(childMoves);
-  return result;
+
+  // Steps 4.3 and 4.4. The best static value among the candidates.
+  return bestReply(cells, gainMover, position, lastMove, alpha, beta, eval, [](CellIndex) { return true; });
 }
 
 }  // namespace vireo
