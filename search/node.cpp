@@ -1,6 +1,8 @@
 // The alpha-beta node, written once for both movers and both window kinds.
 #include "search/node.h"
 
+#include <optional>
+
 #include "search/control.h"
 #include "search/defence.h"
 #include "search/limits.h"
@@ -30,6 +32,30 @@ struct NodeTraits {
   static constexpr auto fullChild = Mover == Engine ? &opponentFull : &engineFull;
   static constexpr bool HorizonChild = Mover == Engine;
 };
+
+/// Whether every move searched with this child depth (the node's childDepth) is answered by
+/// the horizon node: null-window nodes give their children depth - 10 whatever childDepth
+/// says.
+template <Player Mover, NodeKind Kind>
+constexpr bool answeredAtHorizon(std::int16_t depth, std::int16_t childDepth) {
+  using T = NodeTraits<Mover, Kind>;
+  return T::HorizonChild && (T::FullWindow ? childDepth : std::int16_t(depth - PlyDepth)) < HorizonDepth;
+}
+
+/// The moves of a node whose children are all horizon nodes, in node order until `tryMove`
+/// gives the node's result. The horizon node reads only which cells the list holds, so the
+/// moves are selected one by one instead of sorting the whole list (the move-count limit
+/// usually ends the loop after a few). The packed keys live on this call's frame only, below
+/// which no deep line runs.
+template <typename TryMove>
+[[gnu::noinline]] std::optional<Value> searchSelected(MoveList& list, const GainTable& gains,
+                                                      const ThreatMap& threats, std::int16_t bonus,
+                                                      TryMove& tryMove) {
+  SelectionOrder order(list, gains, threats, bonus);
+  while (remainingMoves(list) > 0)
+    if (const std::optional<Value> result = tryMove(order.pick(list))) return result;
+  return std::nullopt;
+}
 
 /// Gives the neighbour counts of a derived move list back on every way out of the node.
 class ReleaseOnExit {
@@ -92,11 +118,11 @@ Value searchNode(Position& position, std::int16_t depth, std::uint16_t ply, Valu
   // Step 7. The last move enters the window codes (lifted again on every return).
   const PlacedStone placed(position, lastMove, T::Other);
 
-  // Step 8. Both threat maps after the last move.
-  ThreatMap moverThreats = threatsMover;
-  updateThreatMap(moverThreats, position, Mover, lastMove, T::Other);
-  ThreatMap otherThreats = threatsOther;
-  updateThreatMap(otherThreats, position, T::Other, lastMove, T::Other);
+  // Step 8. Both threat maps after the last move, copied only where the move changes them.
+  ThreatMap moverCopy;
+  const ThreatMap& moverThreats = withoutCell(moverCopy, threatsMover, lastMove);
+  ThreatMap otherCopy;
+  const ThreatMap& otherThreats = withOwnStone(otherCopy, threatsOther, position, T::Other, lastMove);
 
   // Step 9. A four of the other side leaves one answer: its completion cell.
   const std::int16_t fourPartner = threatsOther.partner[lastMove];
@@ -266,10 +292,9 @@ Value searchNode(Position& position, std::int16_t depth, std::uint16_t ply, Valu
     }
     if (T::FullWindow && v > alpha) raiseAlpha(v, m);
   } else if (remainingMoves(childMoves) >= 2) {
-    // Step 19. The rest in order of gain, as far as the move-count limit allows.
-    T::orderMoves(childMoves, moverGains, moverThreats);
-    while (remainingMoves(childMoves) > 0) {
-      const CellIndex m = nextMove(childMoves);
+    // Step 19. The rest in order of gain, as far as the move-count limit allows. The node's
+    // result when move m ends it (a cutoff, or the stop), else nothing.
+    const auto tryMove = [&](CellIndex m) -> std::optional<Value> {
       const Value v = searchMove(m, childDepth);
       if (stopped()) return Infinite;
       if (v >= beta) {
@@ -279,7 +304,23 @@ Value searchNode(Position& position, std::int16_t depth, std::uint16_t ply, Valu
       }
       if (T::FullWindow && v > alpha) raiseAlpha(v, m);
       T::limitMoves(childMoves, v, depth, rootDistance);
+      return std::nullopt;
+    };
+    std::optional<Value> ended;
+    if (answeredAtHorizon<Mover, Kind>(depth, childDepth)) {
+      ended = searchSelected(childMoves, moverGains, moverThreats, T::KeyBonus, tryMove);
+    } else {
+      // Deeper children copy this list as it lies, so the whole range is sorted. While a move
+      // is searched, the slot of the next one is fetched.
+      T::orderMoves(childMoves, moverGains, moverThreats);
+      while (!ended && remainingMoves(childMoves) > 0) {
+        const CellIndex m = nextMove(childMoves);
+        if (remainingMoves(childMoves) > 0)
+          prefetchSlot(hashed.hash ^ stoneKey(position.firstPlayer, Mover, childMoves.cells[childMoves.cursor]));
+        ended = tryMove(m);
+      }
     }
+    if (ended) return *ended;
   }
 
   // Step 20. No move reached beta.

@@ -2,6 +2,8 @@
 #include "threats/ordering.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <utility>
 
 namespace vireo {
@@ -11,17 +13,16 @@ namespace {
 /// Moves a node needs left before sorting them is worth anything.
 constexpr std::uint16_t MinMovesToSort = 2;
 
-/// Node order: larger key first, then the higher cell. A total order on distinct cells, so
-/// any sort gives the same result.
-bool keyedBefore(std::int16_t keyA, CellIndex a, std::int16_t keyB, CellIndex b) {
-  return keyA > keyB || (keyA == keyB && std::int16_t(a) > std::int16_t(b));
-}
-
 void orderNodeMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
   if (remainingMoves(list) < MinMovesToSort) return;
-  std::sort(list.cells.begin() + list.cursor, list.cells.begin() + list.searchEnd, [&](CellIndex a, CellIndex b) {
-    return keyedBefore(moveKey(gains, threats, a, bonus), a, moveKey(gains, threats, b, bonus), b);
-  });
+  // Each key is looked up once; the packed numbers sort with plain comparisons, greatest
+  // first, and carry their cells back.
+  const int begin = list.cursor;
+  const int size = list.searchEnd - begin;
+  std::array<std::uint32_t, CellCount> packed;
+  for (int i = 0; i < size; ++i) packed[i] = packedMoveKey(gains, threats, list.cells[begin + i], bonus);
+  std::sort(packed.begin(), packed.begin() + size, std::greater<>());
+  for (int i = 0; i < size; ++i) list.cells[begin + i] = CellIndex(packed[i] & 0xffff);
 }
 
 }  // namespace
@@ -48,15 +49,37 @@ void orderFullMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
 CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
   if (list.cursor >= list.searchEnd) return NoMove;
   int best = list.cursor;
-  std::int16_t bestKey = moveKey(gains, threats, list.cells[best], bonus);
+  std::uint32_t bestKey = packedMoveKey(gains, threats, list.cells[best], bonus);
   for (int i = list.cursor + 1; i < list.searchEnd; ++i) {
-    const std::int16_t key = moveKey(gains, threats, list.cells[i], bonus);
-    if (keyedBefore(key, list.cells[i], bestKey, list.cells[best])) {
+    const std::uint32_t key = packedMoveKey(gains, threats, list.cells[i], bonus);
+    if (key > bestKey) {
       best = i;
       bestKey = key;
     }
   }
   std::swap(list.cells[best], list.cells[list.cursor]);
+  return nextMove(list);
+}
+
+SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
+                               std::int16_t bonus)
+    : base_(list.cursor), size_(list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0) {
+  for (int i = 0; i < size_; ++i) keys_[i] = packedMoveKey(gains, threats, list.cells[base_ + i], bonus);
+}
+
+CellIndex SelectionOrder::pick(MoveList& list) {
+  const int first = list.cursor - base_;
+  int best = first;
+  std::uint32_t bestKey = keys_[first];
+  for (int i = first + 1; i < size_; ++i) {
+    if (keys_[i] > bestKey) {
+      best = i;
+      bestKey = keys_[i];
+    }
+  }
+  keys_[best] = keys_[first];
+  keys_[first] = bestKey;
+  std::swap(list.cells[base_ + best], list.cells[list.cursor]);
   return nextMove(list);
 }
 

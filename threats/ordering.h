@@ -22,6 +22,33 @@ inline std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, Ce
   return std::int16_t(gains.gains[cell] + (hasPartner(threats, cell) ? bonus : 0));
 }
 
+/// The node key and the cell packed into one unsigned number that orders like the node
+/// order: the key, offset to unsigned, in the high half and the cell in the low half, so
+/// that a greater number is a larger key or, on equal keys, the higher cell.
+inline std::uint32_t packedMoveKey(const GainTable& gains, const ThreatMap& threats, CellIndex cell,
+                                   std::int16_t bonus) {
+  const std::uint32_t key = std::uint16_t(moveKey(gains, threats, cell, bonus)) ^ 0x8000u;
+  return key << 16 | cell;
+}
+
+/// The node order of cells[cursor .. searchEnd-1] taken one move at a time, for nodes that
+/// try only a few of their moves: the keys are packed once, and each pick scans them for the
+/// greatest and swaps it to the cursor, in the keys and in the list alike. The moves come in
+/// the order orderScoutMoves / orderFullMoves give them; the cells not yet picked lie in
+/// another order than after those sorts. 1.6 KB: keep it off frames that recurse deeply.
+class SelectionOrder {
+ public:
+  SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus);
+  /// The greatest cell of cells[cursor .. searchEnd-1], moved to the cursor and picked. The
+  /// caller checks remainingMoves first and changes no cell of the list in between.
+  CellIndex pick(MoveList& list);
+
+ private:
+  std::array<std::uint32_t, CellCount> keys_;  ///< keys_[i] belongs to cells[base_ + i]
+  int base_;
+  int size_;
+};
+
 /// Stable sort of cells[0 .. searchEnd-1] by score, descending; equal scores keep their
 /// order. Allocates nothing.
 void orderRootMoves(MoveList& list, const RootScores& scores);

@@ -93,6 +93,8 @@ bool resizeTable(std::uint64_t budget);
 /// Zero every entry of the current table.
 void clearTable();
 inline TableEntry& slotFor(std::uint64_t hash) { return hashing.table[hash & hashing.mask]; }
+/// Start loading the slot of a position that is about to be searched.
+inline void prefetchSlot(std::uint64_t hash) { __builtin_prefetch(&hashing.table[hash & hashing.mask]); }
 /// Entry 0: where a node works when it may not use its own slot.
 inline TableEntry& scratchSlot() { return hashing.table[0]; }
 
