@@ -25,5 +25,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # -static pulls in libstdc++, libgcc and winpthread as archives.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# The main thread's stack reserve and the VIREO_TOOLS switch, applied after project().
+# The main thread's stack reserve, applied after project().
 set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/windows-project.cmake)
