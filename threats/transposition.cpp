@@ -3,7 +3,54 @@
 
 #include "threats/transposition.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace vireo {
+
+namespace {
+
+#ifdef __linux__
+/// Size of a transparent huge page. The search reads slots at random all over the table;
+/// with huge pages a few hundred translations cover it, where small pages miss the
+/// translation cache on almost every probe.
+constexpr std::uint64_t HugePageBytes = std::uint64_t(1) << 21;
+
+/// A zero-filled mapping of `bytes`, aligned to a huge page when it spans one or more, with
+/// huge pages asked for (a hint: the kernel may still back it with small pages). Pages are
+/// backed only as slots get written. Null when the mapping fails.
+TableEntry* mapTable(std::uint64_t bytes) {
+  if (bytes < HugePageBytes) {
+    void* table = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return table == MAP_FAILED ? nullptr : static_cast<TableEntry*>(table);
+  }
+  // Map one huge page more than needed and give back the unaligned ends.
+  const std::uint64_t span = bytes + HugePageBytes;
+  if (span < bytes) return nullptr;
+  void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + HugePageBytes - 1) & ~std::uintptr_t(HugePageBytes - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const std::uintptr_t end = start + span, alignedEnd = aligned + bytes;
+  if (end > alignedEnd) munmap(reinterpret_cast<void*>(alignedEnd), end - alignedEnd);
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<TableEntry*>(aligned);
+}
+#endif
+
+}  // namespace
+
+void TableRelease::operator()(TableEntry* table) const {
+#ifdef __linux__
+  if (mappedBytes > 0) {
+    munmap(table, mappedBytes);
+    return;
+  }
+#endif
+  std::free(table);
+}
 
 std::uint64_t tableEntriesFor(std::uint64_t budget) {
   // Largest power of two not above the budget: smear the top bit down, then keep it alone.
@@ -21,12 +68,19 @@ std::uint64_t tableEntriesFor(std::uint64_t budget) {
 
 bool resizeTable(std::uint64_t budget) {
   const std::uint64_t count = tableEntriesFor(budget);
-  // calloc hands out zeroed pages that are only backed as slots get written, so a fresh
-  // table costs neither time nor resident memory up front. The old table goes only once the
-  // new one exists.
+  // The new table is zero-filled, and its pages are only backed as slots get written, so it
+  // costs neither time nor resident memory up front. The old table goes only once the new
+  // one exists.
+#ifdef __linux__
+  const std::uint64_t bytes = count * sizeof(TableEntry);
+  TableEntry* table = mapTable(bytes);
+  if (table == nullptr) return false;
+  hashing.table = TableStorage(table, TableRelease{bytes});
+#else
   auto* table = static_cast<TableEntry*>(std::calloc(count, sizeof(TableEntry)));
   if (table == nullptr) return false;
-  hashing.table.reset(table);
+  hashing.table = TableStorage(table, TableRelease{});
+#endif
   hashing.count = count;
   hashing.mask = count - 1;
   return true;

@@ -47,9 +47,11 @@ inline constexpr std::uint64_t TableBudget = 350000000;
 /// key[c] for a stone of the first player on c, key[CellCount + c] for the other player's.
 using ZobristKeys = std::array<std::uint64_t, 2 * CellCount>;
 
-/// Frees a table obtained from calloc.
+/// Frees a table: unmaps it when it was mapped (Linux, `mappedBytes` long), else gives it
+/// back to the heap (calloc).
 struct TableRelease {
-  void operator()(TableEntry* table) const { std::free(table); }
+  std::uint64_t mappedBytes = 0;
+  void operator()(TableEntry* table) const;
 };
 using TableStorage = std::unique_ptr<TableEntry[], TableRelease>;
 
