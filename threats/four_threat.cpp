@@ -31,6 +31,48 @@ bool doubleFourSurvives(const ThreatMap& attacker, CellIndex b) {
 /// below that, every four it tries comes back unproven.
 constexpr bool playsFours(std::int16_t depth) { return depth - ThreatStep > ThreatDepthFloor; }
 
+/// Whether window w holds the cell.
+bool windowHolds(WindowIndex w, CellIndex cell) {
+  const WindowEntry window = WindowTable[w];
+  const int offset = int(cell) - window.start;
+  return offset >= 0 && offset % window.step == 0 && offset / window.step < 5;
+}
+
+/// Whether every live three that the attacker's stone on fourCell makes (read from the codes
+/// before the stone counts) holds the block. The links of such a three pair the block with
+/// another cell, and all of them go again when the block's stone takes the block's links.
+template <Player Attacker>
+bool newThreesHoldBlock(const Position& position, CellIndex fourCell, CellIndex block) {
+  for (const WindowRun& run : CellWindowRanges[fourCell])
+    for (int w = run.first; w < run.end; ++w)
+      if (codeIn(WindowCode(position.windowCodes[w] + innerStep(Attacker)), threeCodes(Attacker)) &&
+          !windowHolds(WindowIndex(w), block))
+        return false;
+  return true;
+}
+
+/// Whether the attacker may still have a four to play after the block, when neither its four
+/// nor the block leaves it a new link (see newThreesHoldBlock) and it holds no double-four
+/// cell: a cell keeps a partner then only when it had one other than fourCell and the block.
+/// The candidates are the cells near the previous four, or the completion of the defender's
+/// counter-four when the block makes one (a counter-four read as a group could dissolve into
+/// one partner: counted as possible).
+bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defenderThreats, bool blockIsFour,
+                      CellIndex fourCell, CellIndex block, CellIndex lastFourCell) {
+  const auto keepsLink = [&](CellIndex x) {
+    const std::int16_t p = attackerThreats.partner[x];
+    return p != std::int16_t(NoMove) && p != std::int16_t(fourCell) && p != std::int16_t(block);
+  };
+  if (blockIsFour) {
+    const std::int16_t counter = defenderThreats.partner[block];
+    return isGroupRef(counter) || keepsLink(CellIndex(counter));
+  }
+  const LineNeighbourRow& row = LineNeighbours[lastFourCell];
+  for (int i = 0; i < row.count(); ++i)
+    if (keepsLink(row.cells[i])) return true;
+  return false;
+}
+
 }  // namespace
 
 template <Player Attacker>
@@ -51,6 +93,14 @@ Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, cons
   const bool blockIsFour = partnerSurvives(defenderThreats, block, fourCell);
   const std::int16_t nextDepth = std::int16_t(depth - ThreatStep);
   if (blockIsFour && !playsFours(nextDepth)) return 0;
+
+  // Most fours leave the attacker nothing new once blocked: no double-four cell can stand
+  // after the block, and when no four is left to follow, nothing is proven, without playing
+  // the stones.
+  if (attackerThreats.groupCount == 0 && newThreesHoldBlock<Attacker>(position, fourCell, block) &&
+      (!playsFours(nextDepth) ||
+       !followUpPossible(attackerThreats, defenderThreats, blockIsFour, fourCell, block, lastFourCell)))
+    return 0;
 
   const PlacedStone four(position, fourCell, Attacker);
   ThreatMap attacker = attackerThreats;
