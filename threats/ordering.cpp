@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <utility>
 
@@ -13,16 +14,60 @@ namespace {
 /// Moves a node needs left before sorting them is worth anything.
 constexpr std::uint16_t MinMovesToSort = 2;
 
+/// Words of a bitmap with one bit per cell.
+constexpr int CellWords = (CellCount + 63) / 64;
+/// Widest spread of keys (largest minus smallest, plus one) sorted by counting. The keys of a
+/// node's candidates almost always lie within a few dozen of each other.
+constexpr int CountingKeys = 128;
+
+/// Node order by sorting the packed keys: for any spread of keys.
+void sortPacked(CellIndex* cells, int size, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
+  std::array<std::uint32_t, CellCount> packed;
+  for (int i = 0; i < size; ++i) packed[i] = packedMoveKey(gains, threats, cells[i], bonus);
+  std::sort(packed.begin(), packed.begin() + size, std::greater<>());
+  for (int i = 0; i < size; ++i) cells[i] = CellIndex(packed[i] & 0xffff);
+}
+
 void orderNodeMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
   if (remainingMoves(list) < MinMovesToSort) return;
-  // Each key is looked up once; the packed numbers sort with plain comparisons, greatest
-  // first, and carry their cells back.
-  const int begin = list.cursor;
-  const int size = list.searchEnd - begin;
-  std::array<std::uint32_t, CellCount> packed;
-  for (int i = 0; i < size; ++i) packed[i] = packedMoveKey(gains, threats, list.cells[begin + i], bonus);
-  std::sort(packed.begin(), packed.begin() + size, std::greater<>());
-  for (int i = 0; i < size; ++i) list.cells[begin + i] = CellIndex(packed[i] & 0xffff);
+  CellIndex* cells = list.cells.data() + list.cursor;
+  const int size = list.searchEnd - list.cursor;
+  // Counting sort, without comparisons that the branch predictor cannot guess: the cells are
+  // marked in a bitmap and their keys (offset to unsigned) noted per cell; read from the
+  // bitmap in descending cell order, each cell goes to the next free place of its key, the
+  // places of larger keys coming first.
+  std::array<std::uint16_t, CellCount> keyOf;
+  std::array<std::uint64_t, CellWords> present{};
+  std::uint16_t low = 0xffff, high = 0;
+  for (int i = 0; i < size; ++i) {
+    const CellIndex c = cells[i];
+    const auto key = std::uint16_t(std::uint16_t(moveKey(gains, threats, c, bonus)) ^ 0x8000u);
+    keyOf[c] = key;
+    present[c / 64] |= std::uint64_t(1) << (c % 64);
+    low = std::min(low, key);
+    high = std::max(high, key);
+  }
+  int marked = 0;
+  for (const std::uint64_t word : present) marked += std::popcount(word);
+  if (high - low >= CountingKeys || marked != size) {
+    sortPacked(cells, size, gains, threats, bonus);
+    return;
+  }
+  std::array<std::uint16_t, CountingKeys> next{};
+  for (int i = 0; i < size; ++i) ++next[keyOf[cells[i]] - low];
+  for (int k = high - low, start = 0; k >= 0; --k) {
+    const int count = next[k];
+    next[k] = std::uint16_t(start);
+    start += count;
+  }
+  for (int w = CellWords - 1; w >= 0; --w) {
+    for (std::uint64_t bits = present[w]; bits != 0;) {
+      const int b = 63 - std::countl_zero(bits);
+      bits &= ~(std::uint64_t(1) << b);
+      const auto c = CellIndex(w * 64 + b);
+      cells[next[keyOf[c] - low]++] = c;
+    }
+  }
 }
 
 }  // namespace
