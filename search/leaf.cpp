@@ -6,6 +6,7 @@
 #include "search/defence.h"
 #include "search/node.h"
 #include "threats/four_threat.h"
+#include "threats/record_copy.h"
 
 namespace vireo {
 
@@ -86,14 +87,14 @@ bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, Cel
 /// codes, so its windows are read one stone short.
 void engineThreatsAfter(ThreatMap& engineThreats, const ThreatMap& parentThreats, const Position& position,
                         CellIndex lastMove) {
-  engineThreats = parentThreats;
+  copyThreatMap(engineThreats, parentThreats);
   updateEngineThreatMapHorizon(engineThreats, position, lastMove);
 }
 
 /// The Opponent's gains with the Engine's last move counted.
 void opponentGainsAfter(GainTable& gains, const GainTable& parentGains, const Position& position,
                         CellIndex lastMove) {
-  gains = parentGains;
+  copyGainTable(gains, parentGains);
   applyOpponentGainDeltasHorizon(gains, position, lastMove);
 }
 

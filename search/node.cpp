@@ -8,6 +8,7 @@
 #include "search/limits.h"
 #include "threats/four_threat.h"
 #include "threats/ordering.h"
+#include "threats/record_copy.h"
 
 namespace vireo {
 
@@ -152,9 +153,11 @@ Value searchNode(Position& position, std::int16_t depth, std::uint16_t ply, Valu
   }
 
   // Step 13 (and the gains of step 11). Both gain tables after the last move.
-  GainTable moverGains = gainMover;
+  GainTable moverGains;
+  copyGainTable(moverGains, gainMover);
   applyGainDeltas(moverGains, position, lastMove, T::Other, Mover);
-  GainTable otherGains = gainOther;
+  GainTable otherGains;
+  copyGainTable(otherGains, gainOther);
   applyGainDeltas(otherGains, position, lastMove, T::Other, T::Other);
 
   bool firstMove = true;  // full-window: no move has raised alpha yet

@@ -103,7 +103,8 @@ Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, cons
     return 0;
 
   const PlacedStone four(position, fourCell, Attacker);
-  ThreatMap attacker = attackerThreats;
+  ThreatMap attacker;
+  copyThreatMap(attacker, attackerThreats);
   updateThreatMap(attacker, position, Attacker, fourCell, Attacker);
 
   // A quiet block that leaves a double-four cell standing loses at once.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "position/threat_map.h"
+#include "threats/record_copy.h"
 
 namespace vireo {
 
@@ -20,7 +21,7 @@ inline bool partnerSurvives(const ThreatMap& map, CellIndex b, CellIndex c) {
 /// the map itself when cell had none; otherwise `copy`, filled and updated.
 inline const ThreatMap& withoutCell(ThreatMap& copy, const ThreatMap& map, CellIndex cell) {
   if (!hasPartner(map, cell)) return map;
-  copy = map;
+  copyThreatMap(copy, map);
   unlinkCell(copy, cell);
   return copy;
 }
@@ -48,7 +49,7 @@ inline bool ownStoneKeepsMap(const ThreatMap& map, const Position& position, Pla
 inline const ThreatMap& withOwnStone(ThreatMap& copy, const ThreatMap& map, const Position& position, Player player,
                                      CellIndex cell) {
   if (ownStoneKeepsMap(map, position, player, cell)) return map;
-  copy = map;
+  copyThreatMap(copy, map);
   updateThreatMap(copy, position, player, cell, player);
   return copy;
 }
