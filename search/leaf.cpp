@@ -101,10 +101,7 @@ void opponentGainsAfter(GainTable& gains, const GainTable& parentGains, const Po
 /// The best static value among the cells `keep` accepts, clamped: beta as soon as one
 /// reaches it.
 template <typename Keep>
-Value bestReply(const ReplyCells& cells, const GainTable& gainMover, const Position& position, CellIndex lastMove,
-                Value alpha, Value beta, Value eval, Keep&& keep) {
-  GainTable gains;
-  opponentGainsAfter(gains, gainMover, position, lastMove);
+Value bestReply(const ReplyCells& cells, const GainTable& gains, Value alpha, Value beta, Value eval, Keep&& keep) {
   Value result = alpha;
   cells.forEach([&](CellIndex c) {
     if (!keep(c)) return true;
@@ -119,10 +116,21 @@ Value bestReply(const ReplyCells& cells, const GainTable& gainMover, const Posit
   return result;
 }
 
+/// Whether the Engine's double-four cells cannot change a result: it is alpha already, and
+/// the loss they may bring (fewer answers, or none) is not above alpha either.
+bool standsAgainstDoubleFours(Value result, Value alpha, std::uint16_t ply) {
+  return result == alpha && lossValue(ply + 4u) <= alpha;
+}
+
 /// The Engine has just made a four: the Opponent must block on forcedBlock.
 Value answerForcedBlock(Position& position, std::uint16_t ply, Value alpha, Value beta, Value eval,
                         const GainTable& gainMover, CellIndex lastMove, CellIndex forcedBlock,
                         const ThreatMap& threatsMover, const ThreatMap& threatsOther) {
+  // Step 3.3, read first. The block's static value.
+  GainTable gains;
+  opponentGainsAfter(gains, gainMover, position, lastMove);
+  const Value value = clampToWindow(Value(eval + gains.gains[forcedBlock]), alpha, beta);
+  if (standsAgainstDoubleFours(value, alpha, ply)) return value;
   // Steps 3.1 and 3.2. A block that makes no four and leaves a double-four cell loses. The
   // Engine's links after the four are needed only when they may hold one; the Opponent's
   // block is a four when forcedBlock keeps a partner without lastMove.
@@ -133,16 +141,13 @@ Value answerForcedBlock(Position& position, std::uint16_t ply, Value alpha, Valu
         !defusesEveryGroup(engineThreats, forcedBlock))
       return clampToWindow(lossValue(ply + 4u), alpha, beta);
   }
-  // Step 3.3. Otherwise the block's static value.
-  GainTable gains;
-  opponentGainsAfter(gains, gainMover, position, lastMove);
-  return clampToWindow(Value(eval + gains.gains[forcedBlock]), alpha, beta);
+  return value;
 }
 
 /// The Engine holds double-four cells after its last move: only the cells that defuse them
 /// all, or that make a four for the Opponent, are answers; a loss when there is none.
-Value answerDoubleFours(const ReplyCells& cells, Position& position, std::uint16_t ply, Value alpha, Value beta,
-                        Value eval, const GainTable& gainMover, CellIndex lastMove, const ThreatMap& threatsMover,
+Value answerDoubleFours(const ReplyCells& cells, std::uint16_t ply, Value alpha, Value beta, Value eval,
+                        const GainTable& gains, CellIndex lastMove, const ThreatMap& threatsMover,
                         const ThreatMap& engineThreats) {
   ThreatMap opponentCopy;
   const ThreatMap& opponentThreats = withoutCell(opponentCopy, threatsMover, lastMove);
@@ -152,7 +157,7 @@ Value answerDoubleFours(const ReplyCells& cells, Position& position, std::uint16
     return covers[c] == engineThreats.groupCount || hasPartner(opponentThreats, c);
   };
   if (cells.forEach([&](CellIndex c) { return !keep(c); })) return clampToWindow(lossValue(ply + 4u), alpha, beta);
-  return bestReply(cells, gainMover, position, lastMove, alpha, beta, eval, keep);
+  return bestReply(cells, gains, alpha, beta, eval, keep);
 }
 
 }  // namespace
@@ -178,18 +183,22 @@ Value opponentLeaf(Position& position, std::uint16_t ply, Value alpha, Value bet
   const ReplyCells cells(parentMoves, lastMove);
   if (cells.size() == 0) return clampToWindow(0, alpha, beta);
 
+  // Steps 4.3 and 4.4, read first. The Opponent's gains and the best static value among all
+  // the candidates.
+  GainTable gains;
+  opponentGainsAfter(gains, gainMover, position, lastMove);
+  const Value best = bestReply(cells, gains, alpha, beta, eval, [](CellIndex) { return true; });
+  if (standsAgainstDoubleFours(best, alpha, ply)) return best;
+
   // Step 4.2. Against the Engine's double-four cells only the cells that defuse them all,
   // or that make a four, are answers.
   if (mayHoldGroups(threatsOther, position, lastMove)) {
     ThreatMap engineThreats;
     engineThreatsAfter(engineThreats, threatsOther, position, lastMove);
     if (engineThreats.groupCount > 0)
-      return answerDoubleFours(cells, position, ply, alpha, beta, eval, gainMover, lastMove, threatsMover,
-                               engineThreats);
+      return answerDoubleFours(cells, ply, alpha, beta, eval, gains, lastMove, threatsMover, engineThreats);
   }
-
-  // Steps 4.3 and 4.4. The best static value among the candidates.
-  return bestReply(cells, gainMover, position, lastMove, alpha, beta, eval, [](CellIndex) { return true; });
+  return best;
 }
 
 }  // namespace vireo
