@@ -68,9 +68,10 @@ std::uint64_t tableEntriesFor(std::uint64_t budget) {
 
 bool resizeTable(std::uint64_t budget) {
   const std::uint64_t count = tableEntriesFor(budget);
-  // The new table is zero-filled, and its pages are only backed as slots get written, so it
-  // costs neither time nor resident memory up front. The old table goes only once the new
-  // one exists.
+  // The new table comes zero-filled. Its pages are written through once here, so that the
+  // system backs them now, at START, and not in the middle of the first move's search: a
+  // first touch of a fresh huge page may have to zero it or compact memory, which can stall
+  // a search past its deadline. The old table goes only once the new one exists.
 #ifdef __linux__
   const std::uint64_t bytes = count * sizeof(TableEntry);
   TableEntry* table = mapTable(bytes);
@@ -81,6 +82,7 @@ bool resizeTable(std::uint64_t budget) {
   if (table == nullptr) return false;
   hashing.table = TableStorage(table, TableRelease{});
 #endif
+  std::memset(table, 0, count * sizeof(TableEntry));
   hashing.count = count;
   hashing.mask = count - 1;
   return true;
