@@ -42,6 +42,7 @@ def main():
     parser.add_argument("--budget", type=int, action="append", help="timeout_turn in ms (repeatable)")
     parser.add_argument("--limit", type=int, default=0, help="use only the first N positions")
     parser.add_argument("--max-overrun", type=float, default=20.0, help="ms")
+    parser.add_argument("--verbose", action="store_true", help="print every reply time")
     args = parser.parse_args()
     budgets = args.budget or [1000, 200]
     positions = [l.split() for l in open(args.suite) if l.strip() and not l.startswith("#")]
@@ -74,6 +75,8 @@ def main():
                 reply = read_line(proc, start + budget / 1000 + 10)
                 elapsed = (time.monotonic() - start) * 1000
                 times.append(elapsed)
+                if args.verbose:
+                    print(f"  {budget:5d} ms  position {len(times):3d}  reply {reply:7s}  {elapsed:8.1f} ms")
                 taken = {tuple(map(int, s.split(",")[:2])) for s in stones}
                 try:
                     x, y = map(int, reply.split(","))
