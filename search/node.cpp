@@ -164,6 +164,10 @@ Value searchNode(Position& position, std::int16_t depth, std::uint16_t ply, Valu
 
   // The move step: search the mover's cell m and return its value from the mover's view.
   const auto searchMove = [&](CellIndex m, std::int16_t moveDepth) -> Value {
+    // The child's slot starts loading while the four-threat search and the child's first
+    // steps run (a horizon child reads no slot).
+    if (!T::HorizonChild || (T::FullWindow ? moveDepth : std::int16_t(depth - PlyDepth)) >= HorizonDepth)
+      prefetchSlot(hashed.hash ^ stoneKey(position.firstPlayer, Mover, m));
     const Value childEval = Value(-Value(eval + moverGains.gains[m]));
     const std::uint16_t childPly = std::uint16_t(ply + 1);
     position.board[m] = Mover;
