@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <functional>
 #include <utility>
+
+#include <emmintrin.h>
 
 namespace vireo {
 
@@ -70,6 +73,61 @@ void orderNodeMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
   }
 }
 
+/// The node keys of eight cells, each in its 16-bit lane.
+inline __m128i keyLanes(const CellIndex* c, const GainTable& gains, const ThreatMap& threats, __m128i bonusLanes) {
+  __m128i gain = _mm_cvtsi32_si128(std::uint16_t(gains.gains[c[0]]));
+  __m128i partner = _mm_cvtsi32_si128(std::uint16_t(threats.partner[c[0]]));
+  gain = _mm_insert_epi16(gain, gains.gains[c[1]], 1);
+  partner = _mm_insert_epi16(partner, threats.partner[c[1]], 1);
+  gain = _mm_insert_epi16(gain, gains.gains[c[2]], 2);
+  partner = _mm_insert_epi16(partner, threats.partner[c[2]], 2);
+  gain = _mm_insert_epi16(gain, gains.gains[c[3]], 3);
+  partner = _mm_insert_epi16(partner, threats.partner[c[3]], 3);
+  gain = _mm_insert_epi16(gain, gains.gains[c[4]], 4);
+  partner = _mm_insert_epi16(partner, threats.partner[c[4]], 4);
+  gain = _mm_insert_epi16(gain, gains.gains[c[5]], 5);
+  partner = _mm_insert_epi16(partner, threats.partner[c[5]], 5);
+  gain = _mm_insert_epi16(gain, gains.gains[c[6]], 6);
+  partner = _mm_insert_epi16(partner, threats.partner[c[6]], 6);
+  gain = _mm_insert_epi16(gain, gains.gains[c[7]], 7);
+  partner = _mm_insert_epi16(partner, threats.partner[c[7]], 7);
+  const __m128i noPartner = _mm_cmpeq_epi16(partner, _mm_set1_epi16(std::int16_t(NoMove)));
+  return _mm_add_epi16(gain, _mm_andnot_si128(noPartner, bonusLanes));
+}
+
+/// 0, 1, ..., 7.
+inline __m128i laneNumbers() { return _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7); }
+
+/// Every lane set to the greatest of the eight signed lanes.
+inline __m128i allLanesMax16(__m128i v) {
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_max_epi16(
+      v, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+/// The highest of cells[0 .. size-1] whose key equals the greatest key (in every lane of
+/// `bestKey`); both arrays readable in whole blocks of eight. Lanes of other keys count as
+/// cell 0, which the answer is at least.
+inline CellIndex selectCell(const std::int16_t* keys, const CellIndex* cells, int size, __m128i bestKey) {
+  __m128i best = _mm_setzero_si128();
+  for (int i = 0; i < size; i += 8) {
+    const __m128i hit = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i)), bestKey);
+    best = _mm_max_epi16(best, _mm_and_si128(hit, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i))));
+  }
+  return CellIndex(_mm_cvtsi128_si32(allLanesMax16(best)) & 0xffff);
+}
+
+/// The first place of `cell`, which cells[] holds, searched in blocks of eight.
+inline int findCell(const CellIndex* cells, CellIndex cell) {
+  const __m128i wanted = _mm_set1_epi16(std::int16_t(cell));
+  for (int i = 0;; i += 8) {
+    const int hits =
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), wanted));
+    if (hits != 0) return i + std::countr_zero(unsigned(hits)) / 2;
+  }
+}
+
 }  // namespace
 
 void orderRootMoves(MoveList& list, const RootScores& scores) {
@@ -92,39 +150,74 @@ void orderFullMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
 }
 
 CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
-  if (list.cursor >= list.searchEnd) return NoMove;
-  int best = list.cursor;
-  std::uint32_t bestKey = packedMoveKey(gains, threats, list.cells[best], bonus);
-  for (int i = list.cursor + 1; i < list.searchEnd; ++i) {
-    const std::uint32_t key = packedMoveKey(gains, threats, list.cells[i], bonus);
-    if (key > bestKey) {
-      best = i;
-      bestKey = key;
+  const int first = list.cursor, end = list.searchEnd;
+  if (first >= end) return NoMove;
+  // The cells of the range copied in blocks of eight, a short last block filled up with the
+  // first cell (which cannot change the order's first cell), and their keys.
+  alignas(16) std::array<CellIndex, CellCount + 8> cells;
+  alignas(16) std::array<std::int16_t, CellCount + 8> keys;
+  const __m128i bonusLanes = _mm_set1_epi16(bonus);
+  __m128i bestKey = _mm_set1_epi16(INT16_MIN);
+  const int size = end - first;
+  for (int i = 0; i < size; i += 8) {
+    const CellIndex* from = list.cells.data() + first + i;
+    __m128i block;
+    if (first + i + 8 <= CellCount) {
+      block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      if (i + 8 > size) {
+        const __m128i inRange = _mm_cmpgt_epi16(_mm_set1_epi16(std::int16_t(size - i)), laneNumbers());
+        block = _mm_or_si128(_mm_and_si128(inRange, block),
+                             _mm_andnot_si128(inRange, _mm_set1_epi16(std::int16_t(list.cells[first]))));
+      }
+    } else {
+      for (int k = 0; k < 8; ++k) cells[i + k] = i + k < size ? from[k] : list.cells[first];
+      block = _mm_load_si128(reinterpret_cast<const __m128i*>(cells.data() + i));
     }
+    _mm_store_si128(reinterpret_cast<__m128i*>(cells.data() + i), block);
+    const __m128i blockKeys = keyLanes(cells.data() + i, gains, threats, bonusLanes);
+    _mm_store_si128(reinterpret_cast<__m128i*>(keys.data() + i), blockKeys);
+    bestKey = _mm_max_epi16(bestKey, blockKeys);
   }
-  std::swap(list.cells[best], list.cells[list.cursor]);
+  const CellIndex best = selectCell(keys.data(), cells.data(), size, allLanesMax16(bestKey));
+  const int at = findCell(cells.data(), best);
+  std::swap(list.cells[first + at], list.cells[first]);
   return nextMove(list);
 }
 
 SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
                                std::int16_t bonus)
     : base_(list.cursor), size_(list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0) {
-  for (int i = 0; i < size_; ++i) keys_[i] = packedMoveKey(gains, threats, list.cells[base_ + i], bonus);
+  const __m128i bonusLanes = _mm_set1_epi16(bonus);
+  std::copy_n(list.cells.data() + base_, size_, cells_.data());
+  // Padding lanes: cell 0 with the least key, never found before a range cell.
+  for (int k = 0; k < 8; ++k) {
+    cells_[size_ + k] = 0;
+    keys_[size_ + k] = INT16_MIN;
+  }
+  int i = 0;
+  for (; i + 8 <= size_; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys_.data() + i),
+                     keyLanes(cells_.data() + i, gains, threats, bonusLanes));
+  for (; i < size_; ++i) keys_[i] = moveKey(gains, threats, cells_[i], bonus);
 }
 
 CellIndex SelectionOrder::pick(MoveList& list) {
   const int first = list.cursor - base_;
-  int best = first;
-  std::uint32_t bestKey = keys_[first];
-  for (int i = first + 1; i < size_; ++i) {
-    if (keys_[i] > bestKey) {
-      best = i;
-      bestKey = keys_[i];
-    }
-  }
-  keys_[best] = keys_[first];
-  keys_[first] = bestKey;
-  std::swap(list.cells[base_ + best], list.cells[list.cursor]);
+  std::int16_t* keys = keys_.data() + first;
+  CellIndex* cells = cells_.data() + first;
+  const int size = size_ - first;
+  __m128i bestKey = _mm_set1_epi16(INT16_MIN);
+  for (int i = 0; i < size; i += 8)
+    bestKey = _mm_max_epi16(bestKey, _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i)));
+  bestKey = allLanesMax16(bestKey);
+  const auto key = std::int16_t(_mm_cvtsi128_si32(bestKey));
+  const CellIndex best = selectCell(keys, cells, size, bestKey);
+  const int at = findCell(cells, best);
+  keys[at] = keys[0];
+  keys[0] = key;
+  cells[at] = cells[0];
+  cells[0] = best;
+  std::swap(list.cells[base_ + first + at], list.cells[list.cursor]);
   return nextMove(list);
 }
 

@@ -44,7 +44,9 @@ class SelectionOrder {
   CellIndex pick(MoveList& list);
 
  private:
-  std::array<std::uint32_t, CellCount> keys_;  ///< keys_[i] belongs to cells[base_ + i]
+  /// Copies of cells[base_ ..], permuted alike, with their keys; padded for reads of eight.
+  std::array<std::int16_t, CellCount + 8> keys_;
+  std::array<CellIndex, CellCount + 8> cells_;
   int base_;
   int size_;
 };

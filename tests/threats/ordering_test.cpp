@@ -123,6 +123,30 @@ TEST_F(NodeOrderingTest, TheOrderIsTotalAndThePickedMoveIsItsFirst) {
       std::vector<CellIndex> sortedAll = all;
       std::sort(sortedAll.begin(), sortedAll.end());
       EXPECT_EQ(rest, sortedAll);  // a swap, nothing lost
+
+      // Selection one move at a time, from a cursor to a filter's end, gives the same order
+      // and leaves the cells outside that range alone; the picked cell is the one at the
+      // cursor, swapped there from its place.
+      setCells(all);
+      list.cursor = list.lastPicked = 5;
+      list.searchEnd = list.pickEnd = 50;
+      std::vector<CellIndex> inRange(all.begin() + 5, all.begin() + 50);
+      std::stable_sort(inRange.begin(), inRange.end(), [&](CellIndex a, CellIndex b) {
+        const int ka = moveKey(gains, threats, a, bonus), kb = moveKey(gains, threats, b, bonus);
+        return ka != kb ? ka > kb : a > b;
+      });
+      SelectionOrder order(list, gains, threats, bonus);
+      for (std::size_t k = 0; k < inRange.size(); ++k) {
+        std::vector<CellIndex> before = cells(0, 60);
+        const CellIndex picked = order.pick(list);
+        ASSERT_EQ(picked, inRange[k]);
+        const auto from = std::find(before.begin() + 5 + int(k), before.end(), picked) - before.begin();
+        std::swap(before[from], before[5 + k]);
+        ASSERT_EQ(cells(0, 60), before);
+      }
+      EXPECT_EQ(remainingMoves(list), 0);
+      EXPECT_EQ(cells(0, 5), std::vector<CellIndex>(all.begin(), all.begin() + 5));
+      EXPECT_EQ(cells(50, 60), std::vector<CellIndex>(all.begin() + 50, all.end()));
     }
   }
 }
