@@ -1,6 +1,10 @@
 #include "search/defence.h"
 
+#include <algorithm>
+#include <bit>
 #include <utility>
+
+#include <emmintrin.h>
 
 namespace vireo {
 
@@ -26,24 +30,83 @@ void countCovers(CoverCounts& covers, const ThreatMap& attacker) {
   }
 }
 
+namespace {
+
+/// Words of a bitmap with one bit per place of a list.
+constexpr int PlaceWords = (CellCount + 63) / 64;
+using PlaceBits = std::array<std::uint64_t, PlaceWords>;
+
+/// The first place from `from` on whose bit is clear; the bits past the list are clear.
+int firstClear(const PlaceBits& bits, int from) {
+  int w = from / 64;
+  std::uint64_t clear = ~bits[w] & (~std::uint64_t(0) << (from % 64));
+  while (clear == 0) clear = ~bits[++w];
+  return w * 64 + std::countr_zero(clear);
+}
+
+/// The last place below `below` and above `above` whose bit is set, or `above` when none.
+int lastSet(const PlaceBits& bits, int above, int below) {
+  int w = (below - 1) / 64;
+  std::uint64_t set = bits[w] & (~std::uint64_t(0) >> (63 - (below - 1) % 64));
+  while (set == 0 && w > above / 64) set = bits[--w];
+  if (set == 0) return above;
+  const int place = w * 64 + 63 - std::countl_zero(set);
+  return place > above ? place : above;
+}
+
+}  // namespace
+
 std::uint16_t keepDefences(MoveList& list, const CoverCounts& covers, const ThreatMap& attacker,
                            const ThreatMap& defender) {
-  const auto keep = [&](CellIndex c) { return covers[c] == attacker.groupCount || hasPartner(defender, c); };
-  // front: first cell not yet known to be kept; back: one past the last cell not yet known
-  // to be dropped.
-  int front = list.cursor;
-  int back = list.searchEnd;
+  CellIndex* cells = list.cells.data() + list.cursor;
+  const int size = list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0;
+  // Which places of the range hold a cell to keep, eight cells a time where whole.
+  PlaceBits keep{};
+  const __m128i groups = _mm_set1_epi16(std::int16_t(attacker.groupCount));
+  const __m128i noPartner = _mm_set1_epi16(std::int16_t(NoMove));
+  int i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const CellIndex* c = cells + i;
+    __m128i cover = _mm_cvtsi32_si128(covers[c[0]]);
+    __m128i partner = _mm_cvtsi32_si128(std::uint16_t(defender.partner[c[0]]));
+    cover = _mm_insert_epi16(cover, covers[c[1]], 1);
+    partner = _mm_insert_epi16(partner, defender.partner[c[1]], 1);
+    cover = _mm_insert_epi16(cover, covers[c[2]], 2);
+    partner = _mm_insert_epi16(partner, defender.partner[c[2]], 2);
+    cover = _mm_insert_epi16(cover, covers[c[3]], 3);
+    partner = _mm_insert_epi16(partner, defender.partner[c[3]], 3);
+    cover = _mm_insert_epi16(cover, covers[c[4]], 4);
+    partner = _mm_insert_epi16(partner, defender.partner[c[4]], 4);
+    cover = _mm_insert_epi16(cover, covers[c[5]], 5);
+    partner = _mm_insert_epi16(partner, defender.partner[c[5]], 5);
+    cover = _mm_insert_epi16(cover, covers[c[6]], 6);
+    partner = _mm_insert_epi16(partner, defender.partner[c[6]], 6);
+    cover = _mm_insert_epi16(cover, covers[c[7]], 7);
+    partner = _mm_insert_epi16(partner, defender.partner[c[7]], 7);
+    // Kept: covers every group, or not without a partner.
+    const __m128i dropped =
+        _mm_andnot_si128(_mm_cmpeq_epi16(cover, groups), _mm_cmpeq_epi16(partner, noPartner));
+    const auto bits = std::uint64_t(~_mm_movemask_epi8(_mm_packs_epi16(dropped, dropped)) & 0xff);
+    keep[i / 64] |= bits << (i % 64);
+  }
+  for (; i < size; ++i)
+    if (covers[cells[i]] == attacker.groupCount || hasPartner(defender, cells[i]))
+      keep[i / 64] |= std::uint64_t(1) << (i % 64);
+  // front: first place not yet known to be kept; back: one past the last place not yet known
+  // to be dropped. Each swap moves both past the swapped places, whose bits stay as they were.
+  int front = 0;
+  int back = size;
   for (;;) {
-    while (front < back && keep(list.cells[front])) ++front;
-    while (back - 1 > front && !keep(list.cells[back - 1])) --back;
+    front = std::min(firstClear(keep, front), back);
+    if (back - 1 > front) back = lastSet(keep, front, back) + 1;
     if (back - 1 <= front) break;
-    std::swap(list.cells[front], list.cells[back - 1]);
+    std::swap(cells[front], cells[back - 1]);
     ++front;
     --back;
   }
-  list.searchEnd = std::uint16_t(front);
+  list.searchEnd = std::uint16_t(list.cursor + front);
   if (list.pickEnd > list.searchEnd) list.pickEnd = list.searchEnd;
-  return std::uint16_t(front - list.cursor);
+  return std::uint16_t(front);
 }
 
 std::uint16_t filterDefences(MoveList& list, const ThreatMap& attacker, const ThreatMap& defender) {

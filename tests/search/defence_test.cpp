@@ -2,6 +2,8 @@
 // the in-place partition that keeps the defending candidates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "search/defence.h"
@@ -90,6 +92,45 @@ TEST(Defence, PartitionSwapsTheFirstDropWithTheLastKeep) {
     EXPECT_EQ(list.searchEnd, c.searchEnd);
     EXPECT_EQ(list.pickEnd, c.newPickEnd);
     EXPECT_EQ(list.cursor, c.cursor);
+  }
+}
+
+// Long ranges, from several cursors, against the partition done one place at a time: scan
+// forward for a drop, backward for a keep, swap.
+TEST(Defence, LongRangesPartitionLikeTheOnePlaceScan) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 40; ++round) {
+    ThreatMap attacker = emptyMap();
+    const auto anyCell = [&] { return CellIndex(random() % CellCount); };
+    addGroup(attacker, anyCell(), {anyCell(), anyCell()});
+    ThreatMap defender = emptyMap();
+    std::vector<CellIndex> all(CellCount);
+    for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
+    std::shuffle(all.begin(), all.end(), random);
+    const int keepOneIn = 1 + int(random() % 6);
+    for (CellIndex c : all)
+      if (random() % keepOneIn == 0) defender.partner[c] = 0;
+    CoverCounts covers;
+    countCovers(covers, attacker);
+    const auto keep = [&](CellIndex c) { return covers[c] == attacker.groupCount || hasPartner(defender, c); };
+
+    MoveList list;
+    list.count = std::uint16_t(std::min<int>(CellCount, 60 + int(random() % 200)));
+    std::copy_n(all.begin(), list.count, list.cells.begin());
+    list.cursor = std::uint16_t(random() % 20);
+    list.searchEnd = list.pickEnd = std::uint16_t(list.count - random() % 10);
+    std::vector<CellIndex> expected(list.cells.begin(), list.cells.begin() + list.count);
+    int front = list.cursor, back = list.searchEnd;
+    for (;;) {
+      while (front < back && keep(expected[front])) ++front;
+      while (back - 1 > front && !keep(expected[back - 1])) --back;
+      if (back - 1 <= front) break;
+      std::swap(expected[front++], expected[--back]);
+    }
+    ASSERT_EQ(keepDefences(list, covers, attacker, defender), front - list.cursor);
+    ASSERT_EQ(std::vector<CellIndex>(list.cells.begin(), list.cells.begin() + list.count), expected);
+    ASSERT_EQ(list.searchEnd, front);
+    ASSERT_EQ(list.pickEnd, front);
   }
 }
 
