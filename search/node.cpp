@@ -106,6 +106,9 @@ Value searchNode(Position& position, std::int16_t depth, std::uint16_t ply, Valu
     claim = claimScoutSlot(hashed.hash, eval, depth, beta);
   if (claim.cutoff) return claim.value;
   TableEntry& slot = *claim.slot;
+  // The table move is searched first: its child's slot loads while this node gets ready.
+  if (claim.tableMove < CellCount && (!T::HorizonChild || depth - PlyDepth >= HorizonDepth))
+    prefetchSlot(hashed.hash ^ stoneKey(position.firstPlayer, Mover, claim.tableMove));
 
   // Step 6. The clock, read only where a subtree is big enough to matter.
   if (depth > ClockDepth) {
