@@ -2,6 +2,7 @@
 // more partners, built at the root and kept current after each stone.
 #include "position/threat_map.h"
 
+#include <bit>
 #include <utility>
 
 namespace vireo {
@@ -84,9 +85,9 @@ void unlinkFlankedThrees(ThreatMap& map, const Position& position, CellIndex c, 
   for (int k = 0; k < row.count(); ++k) {
     const WindowIndex w = row.windows[k];
     if (!codeIn(position.windowCodes[w], codes)) continue;
-    EmptyCells empty;
-    emptyCellsOfWindow(empty, position, w);
-    unlinkPair(map, empty.cells[0], empty.cells[1]);
+    CellIndex a, b;
+    twoEmptyCells(position, WindowTable[w].start, WindowTable[w].step, a, b);
+    unlinkPair(map, a, b);
   }
 }
 
@@ -136,13 +137,15 @@ void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b) {
 }
 
 void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
-  for (const WindowRun& run : CellWindowRanges[c])
-    for (int w = run.first; w < run.end; ++w) {
-      if (!codeIn(position.windowCodes[w], codes)) continue;
-      EmptyCells empty;
-      emptyCellsOfWindow(empty, position, WindowIndex(w));
-      linkCells(map, empty.cells[0], empty.cells[1]);
+  const RunMatcher matcher(codes);
+  for (int d = 0; d < DirectionCount; ++d) {
+    const WindowRun& run = CellWindowRanges[c][d];
+    for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1) {
+      CellIndex a, b;
+      twoEmptyCells(position, run.start + std::countr_zero(hits) / 2 * DirectionStep[d], DirectionStep[d], a, b);
+      linkCells(map, a, b);
     }
+  }
 }
 
 void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone) {

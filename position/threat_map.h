@@ -2,8 +2,13 @@
 // Per player, the links between the two empty cells of every live three: a stone on either
 // cell makes a four completed on the other.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "position/position.h"
 
@@ -34,6 +39,74 @@ static_assert(std::is_trivially_copyable_v<ThreatMap>);
 inline bool hasPartner(const ThreatMap& map, CellIndex c) { return map.partner[c] != std::int16_t(NoMove); }
 inline bool isGroupRef(std::int16_t p) { return p != std::int16_t(NoMove) && p >= GroupBase; }
 inline bool isSinglePartner(std::int16_t p) { return p != std::int16_t(NoMove) && p < GroupBase; }
+
+/// The codes of each single class of CodeSet (by bit number): every class holds at most three
+/// codes; unused slots hold a code no window can have.
+inline constexpr int ClassCodeSlots = 3;
+inline constexpr std::array<std::array<WindowCode, ClassCodeSlots>, 8> ClassCodeValues = [] {
+  std::array<std::array<WindowCode, ClassCodeSlots>, 8> values{};
+  for (int bit = 0; bit < 8; ++bit) {
+    int count = 0;
+    for (auto& v : values[bit]) v = 0xffff;
+    for (int c = 0; c < CodeLimit; ++c)
+      if (CodeClasses[c] & (1 << bit)) {
+        if (count == ClassCodeSlots) throw "a code class holds more than three codes";
+        values[bit][count++] = WindowCode(c);
+      }
+  }
+  return values;
+}();
+
+/// Finds the windows of a run through a cell whose code plus `shift` belongs to `codes`.
+class RunMatcher {
+ public:
+  explicit RunMatcher(CodeSet codes, WindowCode shift = 0) : codes_(codes), shift_(shift) {
+#ifdef __SSE2__
+    // One class: compare eight codes at once with its (at most three) codes less the shift.
+    single_ = codes != NoCodes && (unsigned(codes) & (unsigned(codes) - 1)) == 0;
+    const auto& values = ClassCodeValues[single_ ? std::countr_zero(unsigned(codes)) : 0];
+    for (int i = 0; i < ClassCodeSlots; ++i) lanes_[i] = _mm_set1_epi16(std::int16_t(values[i] - shift));
+#endif
+  }
+  /// Bit 2i set for window run.first + i when it matches (no odd bits).
+  unsigned hits(const Position& position, const WindowRun& run) const {
+    const int length = run.end - run.first;
+#ifdef __SSE2__
+    if (single_ && run.first + 8 <= WindowCount) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.windowCodes.data() + run.first));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, lanes_[0]), _mm_cmpeq_epi16(block, lanes_[1])),
+                                       _mm_cmpeq_epi16(block, lanes_[2]));
+      return unsigned(_mm_movemask_epi8(hit)) & ((1u << (2 * length)) - 1) & 0x5555u;
+    }
+#endif
+    unsigned hits = 0;
+    for (int i = 0; i < length; ++i)
+      if (codeIn(WindowCode(position.windowCodes[run.first + i] + shift_), codes_)) hits |= 1u << (2 * i);
+    return hits;
+  }
+
+ private:
+  CodeSet codes_;
+  WindowCode shift_;
+#ifdef __SSE2__
+  bool single_;
+  __m128i lanes_[ClassCodeSlots];
+#endif
+};
+
+/// The first two empty cells, in line order, of the window that starts on `start` and steps
+/// by `step`; the window has at least two.
+inline void twoEmptyCells(const Position& position, int start, int step, CellIndex& a, CellIndex& b) {
+  std::array<CellIndex, 6> empty;
+  int count = 0;
+  for (int k = 0; k < 5; ++k) {
+    const auto cell = CellIndex(start + k * step);
+    empty[count] = cell;
+    count += position.board[cell] == Empty;
+  }
+  a = empty[0];
+  b = empty[1];
+}
 
 /// The player's map built from scratch: live threes in ascending window order.
 void buildThreatMap(ThreatMap& map, const Position& position, Player player);

@@ -1,6 +1,7 @@
 // The horizon node: the Opponent's best one-move answer to the Engine's last move, read from
 // the threat maps and the gains without searching.
 #include <array>
+#include <bit>
 
 #include "search/control.h"
 #include "search/defence.h"
@@ -68,18 +69,19 @@ bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, Cel
       if (made[i].cell == x) return made[i].partner;
     return std::int16_t(x) == freed ? None : engineThreats.partner[x];
   };
-  for (const WindowRun& run : CellWindowRanges[lastMove])
-    for (int w = run.first; w < run.end; ++w) {
-      // An Engine two that the move makes a three: its two empty cells become partners.
-      if (!codeIn(position.windowCodes[w], EngineTwos)) continue;
-      EmptyCells empty;
-      emptyCellsOfWindow(empty, position, WindowIndex(w));
-      const CellIndex a = empty.cells[0], b = empty.cells[1];
+  const RunMatcher matcher(EngineTwos);
+  for (int d = 0; d < DirectionCount; ++d) {
+    const WindowRun& run = CellWindowRanges[lastMove][d];
+    // The Engine twos that the move makes threes: their two empty cells become partners.
+    for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1) {
+      CellIndex a, b;
+      twoEmptyCells(position, run.start + std::countr_zero(hits) / 2 * DirectionStep[d], DirectionStep[d], a, b);
       const std::int16_t pa = partnerOf(a), pb = partnerOf(b);
       if ((pa != None && pa != std::int16_t(b)) || (pb != None && pb != std::int16_t(a))) return true;
       made[madeCount++] = {a, std::int16_t(b)};
       made[madeCount++] = {b, std::int16_t(a)};
     }
+  }
   return false;
 }
 

@@ -1,6 +1,7 @@
 // The four-threat search: answerFour and nextFour for either attacker.
 #include "threats/four_threat.h"
 
+#include <bit>
 #include <optional>
 
 namespace vireo {
@@ -43,11 +44,10 @@ bool windowHolds(WindowIndex w, CellIndex cell) {
 /// another cell, and all of them go again when the block's stone takes the block's links.
 template <Player Attacker>
 bool newThreesHoldBlock(const Position& position, CellIndex fourCell, CellIndex block) {
+  const RunMatcher matcher(threeCodes(Attacker), innerStep(Attacker));
   for (const WindowRun& run : CellWindowRanges[fourCell])
-    for (int w = run.first; w < run.end; ++w)
-      if (codeIn(WindowCode(position.windowCodes[w] + innerStep(Attacker)), threeCodes(Attacker)) &&
-          !windowHolds(WindowIndex(w), block))
-        return false;
+    for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1)
+      if (!windowHolds(WindowIndex(run.first + std::countr_zero(hits) / 2), block)) return false;
   return true;
 }
 
@@ -68,9 +68,32 @@ bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defende
     return isGroupRef(counter) || keepsLink(CellIndex(counter));
   }
   const LineNeighbourRow& row = LineNeighbours[lastFourCell];
+#ifdef __SSE2__
+  // Eight partner entries a block (the padding repeats the row's first cell); a lane equal to
+  // none of NoMove, fourCell and block keeps a link.
+  const __m128i none = _mm_set1_epi16(std::int16_t(NoMove)), four = _mm_set1_epi16(std::int16_t(fourCell)),
+                blocked = _mm_set1_epi16(std::int16_t(block));
+  const std::int16_t* partner = attackerThreats.partner.data();
+  const std::uint16_t* cells = row.cells.data();
+  for (int i = 0; i < row.count(); i += 8) {
+    __m128i p = _mm_cvtsi32_si128(std::uint16_t(partner[cells[i]]));
+    p = _mm_insert_epi16(p, partner[cells[i + 1]], 1);
+    p = _mm_insert_epi16(p, partner[cells[i + 2]], 2);
+    p = _mm_insert_epi16(p, partner[cells[i + 3]], 3);
+    p = _mm_insert_epi16(p, partner[cells[i + 4]], 4);
+    p = _mm_insert_epi16(p, partner[cells[i + 5]], 5);
+    p = _mm_insert_epi16(p, partner[cells[i + 6]], 6);
+    p = _mm_insert_epi16(p, partner[cells[i + 7]], 7);
+    const __m128i noLink =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(p, none), _mm_cmpeq_epi16(p, four)), _mm_cmpeq_epi16(p, blocked));
+    if (_mm_movemask_epi8(noLink) != 0xffff) return true;
+  }
+  return false;
+#else
   for (int i = 0; i < row.count(); ++i)
     if (keepsLink(row.cells[i])) return true;
   return false;
+#endif
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ inline constexpr int LineReach = 4;
 inline constexpr int LineNeighbourMax = DirectionCount * 2 * LineReach;
 
 /// Per cell: the cells on its row, column and both diagonals within LineReach steps, the
-/// cell itself excluded, ascending; cells[32] the count (12 at a corner, 32 well inside).
+/// cell itself excluded, ascending; cells[32] the count (12 at a corner, 32 well inside). The
+/// slots from the count up to 32 repeat the first cell, so that a test whether any cell of the
+/// row has some property may read whole blocks of eight.
 struct LineNeighbourRow {
   std::array<std::uint16_t, LineNeighbourMax + 1> cells;
   constexpr std::uint16_t count() const { return cells[LineNeighbourMax]; }
@@ -44,6 +46,7 @@ constexpr std::array<LineNeighbourRow, CellCount> buildLineNeighbours() {
         row.cells[j] = row.cells[j - 1];
         row.cells[j - 1] = t;
       }
+    for (int i = count; i < LineNeighbourMax; ++i) row.cells[i] = row.cells[0];
     row.cells[LineNeighbourMax] = std::uint16_t(count);
   }
   return rows;
