@@ -23,6 +23,22 @@ constexpr int CellWords = (CellCount + 63) / 64;
 /// node's candidates almost always lie within a few dozen of each other.
 constexpr int CountingKeys = 128;
 
+/// Set bits of a word (std::popcount calls a library routine without a popcnt target).
+constexpr int bitCount(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return int((x * 0x0101010101010101u) >> 56);
+}
+
+/// Every lane set to the greatest of the eight signed lanes.
+inline __m128i allLanesMax16(__m128i v) {
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_max_epi16(
+      v, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
 /// Node order by sorting the packed keys: for any spread of keys.
 void sortPacked(CellIndex* cells, int size, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
   std::array<std::uint32_t, CellCount> packed;
@@ -37,38 +53,54 @@ void orderNodeMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
   const int size = list.searchEnd - list.cursor;
   // Counting sort, without comparisons that the branch predictor cannot guess: the cells are
   // marked in a bitmap and their keys (offset to unsigned) noted per cell; read from the
-  // bitmap in descending cell order, each cell goes to the next free place of its key, the
-  // places of larger keys coming first.
-  std::array<std::uint16_t, CellCount> keyOf;
+  // bitmap in ascending cell order, each cell goes to the last free place of its key, the
+  // places of larger keys coming first. The keys are counted in the same pass, by their
+  // lowest seven bits: while they span fewer than 128 values, those bits tell them apart.
+  std::array<std::uint8_t, CellCount> slotOf;
   std::array<std::uint64_t, CellWords> present{};
-  std::uint16_t low = 0xffff, high = 0;
-  for (int i = 0; i < size; ++i) {
+  std::array<std::uint16_t, CountingKeys> next{};
+  // The keys kept in order too, for their least and greatest on SSE2 lanes (padded with the
+  // first key).
+  alignas(16) std::array<std::int16_t, CellCount + 8> keys;
+  const auto note = [&](int i) {
     const CellIndex c = cells[i];
-    const auto key = std::uint16_t(std::uint16_t(moveKey(gains, threats, c, bonus)) ^ 0x8000u);
-    keyOf[c] = key;
+    const std::int16_t key = moveKey(gains, threats, c, bonus);
+    keys[i] = key;
+    const auto slot = std::uint8_t((std::uint16_t(key) ^ 0x8000u) % CountingKeys);
+    slotOf[c] = slot;
+    ++next[slot];
     present[c / 64] |= std::uint64_t(1) << (c % 64);
-    low = std::min(low, key);
-    high = std::max(high, key);
+    return key;
+  };
+  const __m128i firstKey = _mm_set1_epi16(note(0));
+  for (int i = 1; i < size; ++i) note(i);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(keys.data() + size), firstKey);
+  __m128i least = firstKey, greatest = firstKey;
+  for (int i = 0; i < size; i += 8) {
+    const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(keys.data() + i));
+    least = _mm_min_epi16(least, block);
+    greatest = _mm_max_epi16(greatest, block);
   }
+  least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+  least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+  least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, _MM_SHUFFLE(2, 3, 0, 1)));
+  const auto low = std::uint16_t(std::uint16_t(_mm_cvtsi128_si32(least)) ^ 0x8000u);
+  const auto high = std::uint16_t(std::uint16_t(_mm_cvtsi128_si32(allLanesMax16(greatest))) ^ 0x8000u);
   int marked = 0;
-  for (const std::uint64_t word : present) marked += std::popcount(word);
+  for (const std::uint64_t word : present) marked += bitCount(word);
   if (high - low >= CountingKeys || marked != size) {
     sortPacked(cells, size, gains, threats, bonus);
     return;
   }
-  std::array<std::uint16_t, CountingKeys> next{};
-  for (int i = 0; i < size; ++i) ++next[keyOf[cells[i]] - low];
-  for (int k = high - low, start = 0; k >= 0; --k) {
-    const int count = next[k];
-    next[k] = std::uint16_t(start);
-    start += count;
+  // The places of each key filled from their end, the cells read in ascending order.
+  for (int k = high, end = 0; k >= low; --k) {
+    end += next[k % CountingKeys];
+    next[k % CountingKeys] = std::uint16_t(end);
   }
-  for (int w = CellWords - 1; w >= 0; --w) {
-    for (std::uint64_t bits = present[w]; bits != 0;) {
-      const int b = 63 - std::countl_zero(bits);
-      bits &= ~(std::uint64_t(1) << b);
-      const auto c = CellIndex(w * 64 + b);
-      cells[next[keyOf[c] - low]++] = c;
+  for (int w = 0; w < CellWords; ++w) {
+    for (std::uint64_t bits = present[w]; bits != 0; bits &= bits - 1) {
+      const auto c = CellIndex(w * 64 + std::countr_zero(bits));
+      cells[--next[slotOf[c]]] = c;
     }
   }
 }
@@ -97,14 +129,6 @@ inline __m128i keyLanes(const CellIndex* c, const GainTable& gains, const Threat
 
 /// 0, 1, ..., 7.
 inline __m128i laneNumbers() { return _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7); }
-
-/// Every lane set to the greatest of the eight signed lanes.
-inline __m128i allLanesMax16(__m128i v) {
-  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
-  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_max_epi16(
-      v, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
-}
 
 /// The highest of cells[0 .. size-1] whose key equals the greatest key (in every lane of
 /// `bestKey`); both arrays readable in whole blocks of eight. Lanes of other keys count as

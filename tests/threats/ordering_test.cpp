@@ -151,6 +151,42 @@ TEST_F(NodeOrderingTest, TheOrderIsTotalAndThePickedMoveIsItsFirst) {
   }
 }
 
+TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortLikeTheReference) {
+  // Gain spreads on both sides of the 128 keys that counting handles (the four bonus of 16
+  // widens the keys' spread), around zero and near both ends of the 16-bit range, where a
+  // four bonus wraps.
+  struct Case {
+    int base;
+    int spread;
+    bool fours;
+  };
+  const Case cases[] = {{0, 1, true},       {-3, 127, false},       {-3, 128, false},
+                        {-3, 112, true},    {-3, 113, true},        {500, 300, true},
+                        {-32768, 128, false}, {32700, 60, true},    {32766, 2, false}};
+  std::mt19937 random(5);
+  for (const Case& k : cases) {
+    std::vector<CellIndex> all(CellCount);
+    for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
+    std::shuffle(all.begin(), all.end(), random);
+    all.resize(CellCount / 2);
+    threats.partner.fill(std::int16_t(NoMove));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      // The first two cells hold both ends of the spread.
+      const int offset = i < 2 ? int(i) * (k.spread - 1) : int(random() % unsigned(k.spread));
+      gains.gains[all[i]] = std::int16_t(k.base + offset);
+      if (k.fours && (i == 1 || random() % 5 == 0)) makesFour(all[i]);
+    }
+    std::vector<CellIndex> expected = all;
+    std::sort(expected.begin(), expected.end(), [&](CellIndex a, CellIndex b) {
+      const int ka = moveKey(gains, threats, a, ScoutFourBonus), kb = moveKey(gains, threats, b, ScoutFourBonus);
+      return ka != kb ? ka > kb : a > b;
+    });
+    setCells(all);
+    orderScoutMoves(list, gains, threats);
+    EXPECT_EQ(cells(0, int(all.size())), expected) << k.base << " " << k.spread << " " << k.fours;
+  }
+}
+
 TEST_F(NodeOrderingTest, PickingSwapsTheBestToTheCursor) {
   setCells({10, 11, 12, 13});
   gains.gains[10] = 0;
