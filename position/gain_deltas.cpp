@@ -1,75 +1,254 @@
 // Bringing a gain table up to date after one stone: per-code gain changes added to the cells
 // of the windows the stone touched, as one sliding sum along each line.
+#include <emmintrin.h>
+
+#include <utility>
+
 #include "position/evaluation.h"
 
 namespace vireo {
 namespace {
 
-inline int weighted(int w, int delta) {
-  if constexpr (UnitWindowWeights) return delta;
-  return WindowWeight[w] * delta;
-}
-
 inline void addTo(std::int16_t* gains, int cell, int delta) { gains[cell] = std::int16_t(gains[cell] + delta); }
 
-// Adds `delta` to the flank cells of window w.
-inline void addToFlanks(std::int16_t* gains, int w, int delta) {
-  const WindowFlankRow& flanks = WindowFlanks[w];
-#pragma GCC unroll 2
-  for (int k = 0; k < flanks.count(); ++k) addTo(gains, flanks.cells[k], delta);
+// Per cell and direction, the line through the cell: the run of windows containing it (its
+// first window, the first cell of that window, the number of windows) and, under the
+// standard rule, the windows the cell flanks there. Cell p of a line (0 the line's first
+// cell) flanks the window ending just before it (cells p-5 .. p-1: window first-1) when
+// p >= 5, and the window starting just after it (cells p+1 .. p+5: window first+length) when
+// that window fits in the line. These are also exactly the cases in which the run's own
+// outer flank cells, p-5 before its first window and p+5 after its last, lie on the board.
+// BeforeOuter and AfterOuter: the far flank cells of the two flanked windows, p-6 and p+6,
+// lie on the board.
+enum LineSides : std::uint8_t { Before = 1, After = 2, BeforeOuter = 4, AfterOuter = 8 };
+
+struct LineRun {
+  std::uint16_t first;
+  std::int16_t start;
+  std::uint8_t length;
+  std::uint8_t sides;
+  std::uint16_t unused;
+};
+
+constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRuns() {
+  std::array<std::array<LineRun, DirectionCount>, CellCount> runs{};
+  for (int cell = 0; cell < CellCount; ++cell) {
+    int flanked = 0;
+    for (int d = 0; d < DirectionCount; ++d) {
+      const WindowRun& run = CellWindowRanges[cell][d];
+      LineRun& line = runs[cell][d];
+      line = {run.first, std::int16_t(run.end == run.first ? 0 : run.start), std::uint8_t(run.end - run.first), 0, 0};
+      if (!StandardRule || run.end == run.first) continue;
+      const FlankWindowRow& row = FlankWindows[cell];
+      for (int k = 0; k < row.count(); ++k) {
+        const int w = row.windows[k];
+        if (windowDirection(WindowIndex(w)) != d) continue;
+        const WindowFlankRow& flanks = WindowFlanks[w];
+        if (w == run.first - 1 && WindowTable[w].start + 5 * DirectionStep[d] == cell) {
+          line.sides |= Before;
+          if (flanks.count() == 2) line.sides |= BeforeOuter;
+        } else if (w == run.end && WindowTable[w].start - DirectionStep[d] == cell) {
+          line.sides |= After;
+          if (flanks.count() == 2) line.sides |= AfterOuter;
+        } else {
+          throw "a flanked window is not next to the run";
+        }
+        ++flanked;
+      }
+      const WindowFlankRow& firstFlanks = WindowFlanks[run.first];
+      const WindowFlankRow& lastFlanks = WindowFlanks[run.end - 1];
+      const bool firstHasBefore = firstFlanks.count() > 0 && firstFlanks.cells[0] == run.start - DirectionStep[d];
+      const bool lastHasAfter = lastFlanks.count() > 0 && lastFlanks.cells[lastFlanks.count() - 1] ==
+                                                              WindowTable[run.end - 1].start + 5 * DirectionStep[d];
+      if (firstHasBefore != bool(line.sides & Before) || lastHasAfter != bool(line.sides & After))
+        throw "outer flank cells and flanked windows disagree";
+      if ((line.sides & Before) && run.start + 4 * DirectionStep[d] != cell)
+        throw "a flanked window before the cell, yet the run does not end on it";
+    }
+    if (StandardRule && flanked != FlankWindows[cell].count()) throw "a flanked window lies in no line";
+  }
+  return runs;
 }
 
-// Standard rule: which flank cells of a window lie on the board (bit 0 the one before its
-// first cell, bit 1 the one after its last).
-constexpr std::array<std::uint8_t, FlankTableWindows> FlankSides = [] {
-  std::array<std::uint8_t, FlankTableWindows> sides{};
-  if constexpr (StandardRule) {
-    for (int w = 0; w < WindowCount; ++w) {
-      const WindowFlankRow& flanks = WindowFlanks[w];
-      const int before = WindowTable[w].start - WindowTable[w].step;
-      for (int k = 0; k < flanks.count(); ++k) sides[w] |= flanks.cells[k] == before ? 1 : 2;
-    }
-  }
-  return sides;
-}();
+constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> LineRuns = makeLineRuns();
 
-// The changes of a run of Length windows containing the stone, added along their line.
-// Cell k of the stretch (k = 0 .. Length+3) lies in windows first+k-4 .. first+k: one sliding
-// sum takes window k in while k < Length and lets window k-5 go from k = 5 on. Under the
-// standard rule cell k is also the flank cell before window k+1 and after window k-5; the
-// flank cells before the first window and after the last lie outside the stretch and are
-// changed only when they are on the board. No other cell is touched.
-template <int Length, int InnerOffset>
-inline void slide(std::int16_t* gains, const WindowCode* codes, const WindowRun& run, int step,
-                  const GainDeltaTables& delta) {
-  int change[Length], flank[Length];
-  int any = 0;
-#pragma GCC unroll 5
-  for (int i = 0; i < Length; ++i) {
-    const int w = run.first + i;
-    const int code = codes[w] + InnerOffset;
-    change[i] = weighted(w, delta.inner[code]);
-    flank[i] = StandardRule ? weighted(w, delta.flank[code]) : 0;
-    any |= change[i] | flank[i];
+// The two changes a code makes, side by side: to the cells of a window and to its flank
+// cells; for the windows containing the stone (inner, flank) and for those it flanks
+// (flankedInner, flankedFlank).
+struct DeltaPair {
+  std::int16_t cells, flanks;
+};
+struct PairedDeltaTables {
+  std::array<DeltaPair, CodeLimit> inner, flanked;
+};
+template <Player Mover, Player Target>
+constexpr PairedDeltaTables makePairedDeltas() {
+  const GainDeltaTables& delta = GainDelta<Mover, Target>;
+  PairedDeltaTables tables{};
+  for (int code = 0; code < CodeLimit; ++code) {
+    tables.inner[code] = {delta.inner[code], delta.flank[code]};
+    tables.flanked[code] = {delta.flankedInner[code], delta.flankedFlank[code]};
   }
-  if (any == 0) return;
-  int sum = 0, c = run.start;
-  if constexpr (StandardRule) {
-    if (flank[0] != 0 && (FlankSides[run.first] & 1)) addTo(gains, c - step, flank[0]);
+  return tables;
+}
+template <Player Mover, Player Target>
+inline constexpr PairedDeltaTables PairedDelta = makePairedDeltas<Mover, Target>();
+
+// Whether any code changes the flank cells of the windows a stone flanks (never for a stone
+// of one player and the gains of the other).
+template <Player Mover, Player Target>
+constexpr bool changesFlankedFlanks() {
+  for (const std::int16_t d : GainDelta<Mover, Target>.flankedFlank)
+    if (d != 0) return true;
+  return false;
+}
+
+// The changes along one line, for a run of L windows containing the stone, as sums over
+// 16-bit lanes (the gains wrap in 16 bits, so lane sums are exact). Lanes of x hold the
+// changes to the cells of consecutive windows of the line: lane 0 the window the stone
+// flanks before it, lanes 1 .. L the run, lane L+1 the window the stone flanks after it (0
+// for a window that does not exist, and the lanes above). Lanes 1 .. L of f hold the changes
+// to the flank cells of the run's windows. Cell m of the line (m = 0 the run's first cell)
+// lies in the windows of lanes m-3 .. m+1, flanks the windows of lanes m+2 and m-4, and so
+// gets the sum of x over lanes m-3 .. m+1 plus f in lanes m+2 and m-4: lane m+1 of v below
+// for m = -1 .. 6, and for m = 7, 8, 9 the partial sums y, z and x read in the lanes given.
+// The cells written are the run's cells, m = 0 .. L+3, and the cells m = -1 and m = L+4
+// when the flanked windows exist (then they lie on the board). The flank changes of the
+// flanked windows go to the stone's own cell and to the far cells m = -2 and m = L+5 when
+// on the board. No other cell is touched. Step is the line's step, or 0 when `step` gives it.
+template <int L, int Step, Player Mover, Player Target, int InnerOffset, int FlankOffset>
+inline void slideRun(std::int16_t* gains, std::int16_t* stoneGain, const WindowCode* codes, const LineRun& run,
+                     int step) {
+  const int s = Step != 0 ? Step : step;
+  std::int16_t* g = gains + run.start;
+  const WindowCode* w = codes + run.first;
+  const auto add = [g, s](int m, int delta) { addTo(g, m * s, delta); };
+  if constexpr (!StandardRule && L == 5 && Step != 1) {
+    // Freestyle, cells one step apart: plain sums take fewer steps than lanes.
+    const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
+    const int a0 = inner[w[0]], a1 = inner[w[1]], a2 = inner[w[2]], a3 = inner[w[3]], a4 = inner[w[4]];
+    const int p1 = a0 + a1, p2 = p1 + a2, p3 = p2 + a3;
+    const int s3 = a3 + a4, s2 = s3 + a2, s1 = s2 + a1;
+    add(0, a0);
+    add(1, p1);
+    add(2, p2);
+    add(3, p3);
+    add(4, p3 + a4);
+    add(5, s1);
+    add(6, s2);
+    add(7, s3);
+    add(8, a4);
+    return;
   }
-#pragma GCC unroll 9
-  for (int k = 0; k < Length + 4; ++k, c += step) {
-    if (k < Length) sum += change[k];
-    if (k >= 5) sum -= change[k - 5];
-    int total = sum;
-    if constexpr (StandardRule) {
-      if (k + 1 < Length) total += flank[k + 1];
-      if (k >= 5) total += flank[k - 5];
+  __m128i x = _mm_setzero_si128(), f = _mm_setzero_si128();
+  if constexpr (!StandardRule) {
+    const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
+    [&]<int... T>(std::integer_sequence<int, T...>) {
+      ((x = _mm_insert_epi16(x, inner[w[T]], T + 1)), ...);
+    }(std::make_integer_sequence<int, L>{});
+  } else {
+    const DeltaPair* inner = PairedDelta<Mover, Target>.inner.data() + InnerOffset;
+    const DeltaPair* flanked = PairedDelta<Mover, Target>.flanked.data() + FlankOffset;
+    constexpr bool flankedFlanks = changesFlankedFlanks<Mover, Target>();
+    int beforeFlanks = 0, afterFlanks = 0;
+    if (run.sides & Before) {
+      const DeltaPair& before = flanked[w[-1]];
+      x = _mm_insert_epi16(x, before.cells, 0);
+      if constexpr (flankedFlanks) beforeFlanks = before.flanks;
     }
-    addTo(gains, c, total);
+    if (run.sides & After) {
+      const DeltaPair& after = flanked[w[L]];
+      x = _mm_insert_epi16(x, after.cells, L + 1);
+      if constexpr (flankedFlanks) afterFlanks = after.flanks;
+    }
+    [&]<int... T>(std::integer_sequence<int, T...>) {
+      ((x = _mm_insert_epi16(x, inner[w[T]].cells, T + 1), f = _mm_insert_epi16(f, inner[w[T]].flanks, T + 1)), ...);
+    }(std::make_integer_sequence<int, L>{});
+    if constexpr (flankedFlanks) {
+      if (const int both = beforeFlanks + afterFlanks; both != 0) addTo(stoneGain, 0, both);
+      if (beforeFlanks != 0 && (run.sides & BeforeOuter)) add(-2, beforeFlanks);
+      if (afterFlanks != 0 && (run.sides & AfterOuter)) add(L + 5, afterFlanks);
+    }
   }
+  // Sums over lanes j-1 .. j, j-3 .. j and j-4 .. j.
+  const __m128i y = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+  const __m128i z = _mm_add_epi16(y, _mm_slli_si128(y, 4));
+  __m128i v = _mm_add_epi16(z, _mm_slli_si128(x, 8));
+  if constexpr (StandardRule) v = _mm_add_epi16(v, _mm_add_epi16(_mm_srli_si128(f, 2), _mm_slli_si128(f, 10)));
+  // Cells 7, 8 and 9.
+  const auto tail = [&](int m) {
+    const int flank = StandardRule ? m == 7   ? _mm_extract_epi16(f, 3)
+                                     : m == 8 ? _mm_extract_epi16(f, 4)
+                                              : _mm_extract_epi16(f, 5)
+                                   : 0;
+    return (m == 7 ? _mm_extract_epi16(z, 7) : m == 8 ? _mm_extract_epi16(y, 6) : _mm_extract_epi16(x, 6)) + flank;
+  };
+  if (StandardRule && (run.sides & Before)) add(-1, _mm_extract_epi16(v, 0));
+  if constexpr (Step == 1 && L == 5) {
+    // Cells 0 .. 7 are consecutive: one vector addition.
+    auto* at = reinterpret_cast<__m128i*>(g);
+    _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_srli_si128(v, 2)));
+    add(7, tail(7));
+  } else {
+    [&]<int... M>(std::integer_sequence<int, M...>) {
+      (add(M, _mm_extract_epi16(v, M + 1)), ...);
+    }(std::make_integer_sequence<int, (L + 4 < 7 ? L + 4 : 7)>{});
+    if constexpr (L + 3 >= 7) add(7, tail(7));
+  }
+  if constexpr (L + 3 >= 8) add(8, tail(8));
+  if (StandardRule && (run.sides & After)) {
+    if constexpr (L + 4 <= 6)
+      add(L + 4, _mm_extract_epi16(v, L + 5));
+    else
+      add(L + 4, tail(L + 4));
+  }
+}
+
+// Runs shorter than five windows: lines near the edges.
+template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
+[[gnu::noinline]] void slideShortRun(std::int16_t* gains, std::int16_t* stoneGain, const WindowCode* codes,
+                                     const LineRun& run, int step) {
+  switch (run.length) {
+    case 1: slideRun<1, 0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, step); break;
+    case 2: slideRun<2, 0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, step); break;
+    case 3: slideRun<3, 0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, step); break;
+    case 4: slideRun<4, 0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, step); break;
+    default: break;
+  }
+}
+
+template <int D, Player Mover, Player Target, int InnerOffset, int FlankOffset>
+inline void applyLine(std::int16_t* gains, std::int16_t* stoneGain, const WindowCode* codes, const LineRun& run) {
+  if (run.length == 5)
+    slideRun<5, DirectionStep[D], Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, 0);
+  else
+    slideShortRun<Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, DirectionStep[D]);
+}
+
+// With window weights other than 1: window by window.
+inline int weighted(int w, int delta) { return WindowWeight[w] * delta; }
+
+template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
+void applyWeightedDeltas(std::int16_t* gains, const WindowCode* codes, CellIndex cell) {
+  const GainDeltaTables& delta = GainDelta<Mover, Target>;
+  const auto addToWindow = [gains](int w, int cells, int flanks) {
+    const WindowEntry window = WindowTable[w];
+    for (int i = 0; i < 5; ++i) addTo(gains, window.start + i * window.step, weighted(w, cells));
+    if constexpr (StandardRule)
+      for (int k = 0; k < WindowFlanks[w].count(); ++k) addTo(gains, WindowFlanks[w].cells[k], weighted(w, flanks));
+  };
+  for (const WindowRun& run : CellWindowRanges[cell])
+    for (int w = run.first; w < run.end; ++w) {
+      const int code = codes[w] + InnerOffset;
+      addToWindow(w, delta.inner[code], delta.flank[code]);
+    }
   if constexpr (StandardRule) {
-    if (flank[Length - 1] != 0 && (FlankSides[run.first + Length - 1] & 2)) addTo(gains, c, flank[Length - 1]);
+    const FlankWindowRow& row = FlankWindows[cell];
+    for (int k = 0; k < row.count(); ++k) {
+      const int w = row.windows[k];
+      const int code = codes[w] + FlankOffset;
+      addToWindow(w, delta.flankedInner[code], delta.flankedFlank[code]);
+    }
   }
 }
 
@@ -77,34 +256,17 @@ inline void slide(std::int16_t* gains, const WindowCode* codes, const WindowRun&
 // windows containing the stone and +flankStep for those it flanks, the codes they will have.
 template <Player Mover, Player Target, int InnerOffset = 0, int FlankOffset = 0>
 void applyDeltas(GainTable& table, const Position& position, CellIndex cell) {
-  const GainDeltaTables& delta = GainDelta<Mover, Target>;
   const WindowCode* codes = position.windowCodes.data();
   std::int16_t* gains = table.gains.data();
-
-  for (int d = 0; d < DirectionCount; ++d) {
-    const WindowRun& run = CellWindowRanges[cell][d];
-    switch (run.end - run.first) {
-      case 0: break;
-      case 1: slide<1, InnerOffset>(gains, codes, run, DirectionStep[d], delta); break;
-      case 2: slide<2, InnerOffset>(gains, codes, run, DirectionStep[d], delta); break;
-      case 3: slide<3, InnerOffset>(gains, codes, run, DirectionStep[d], delta); break;
-      case 4: slide<4, InnerOffset>(gains, codes, run, DirectionStep[d], delta); break;
-      default: slide<5, InnerOffset>(gains, codes, run, DirectionStep[d], delta); break;
-    }
-  }
-
-  if constexpr (StandardRule) {
-    const FlankWindowRow& row = FlankWindows[cell];
-    for (int k = 0; k < row.count(); ++k) {
-      const int w = row.windows[k];
-      const WindowCode code = WindowCode(codes[w] + FlankOffset);
-      if (const int inner = delta.flankedInner[code]; inner != 0) {
-        const WindowEntry window = WindowTable[w];
-#pragma GCC unroll 5
-        for (int i = 0, c = window.start; i < 5; ++i, c += window.step) addTo(gains, c, weighted(w, inner));
-      }
-      if (const int flank = delta.flankedFlank[code]; flank != 0) addToFlanks(gains, w, weighted(w, flank));
-    }
+  if constexpr (!UnitWindowWeights) {
+    applyWeightedDeltas<Mover, Target, InnerOffset, FlankOffset>(gains, codes, cell);
+  } else {
+    const std::array<LineRun, DirectionCount>& runs = LineRuns[cell];
+    std::int16_t* stoneGain = gains + cell;
+    applyLine<0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, runs[0]);
+    applyLine<1, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, runs[1]);
+    applyLine<2, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, runs[2]);
+    applyLine<3, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, runs[3]);
   }
 }
 
