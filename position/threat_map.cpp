@@ -162,15 +162,10 @@ void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b) {
 }
 
 void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
-  const RunMatcher matcher(codes);
-  for (int d = 0; d < DirectionCount; ++d) {
-    const WindowRun& run = CellWindowRanges[c][d];
-    for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1) {
-      CellIndex a, b;
-      twoEmptyCells(position, run.start + std::countr_zero(hits) / 2 * DirectionStep[d], DirectionStep[d], a, b);
-      linkCells(map, a, b);
-    }
-  }
+  forEachMatchThrough(position, c, RunMatcher(codes), [&](CellIndex a, CellIndex b) {
+    linkCells(map, a, b);
+    return true;
+  });
 }
 
 void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone) {

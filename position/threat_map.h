@@ -108,6 +108,22 @@ inline void twoEmptyCells(const Position& position, int start, int step, CellInd
   b = empty[1];
 }
 
+/// Calls visit(a, b) with the two empty cells, in line order, of every window through `cell`
+/// that the matcher finds, direction by direction in window order, until visit returns false;
+/// false when it was stopped.
+template <typename Visit>
+bool forEachMatchThrough(const Position& position, CellIndex cell, const RunMatcher& matcher, Visit&& visit) {
+  for (int d = 0; d < DirectionCount; ++d) {
+    const WindowRun& run = CellWindowRanges[cell][d];
+    for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1) {
+      CellIndex a, b;
+      twoEmptyCells(position, run.start + std::countr_zero(hits) / 2 * DirectionStep[d], DirectionStep[d], a, b);
+      if (!visit(a, b)) return false;
+    }
+  }
+  return true;
+}
+
 /// The player's map built from scratch: live threes in ascending window order.
 void buildThreatMap(ThreatMap& map, const Position& position, Player player);
 /// Make a and b partners (add b to a, then a to b). A link that would need a ninth partner

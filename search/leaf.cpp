@@ -1,7 +1,6 @@
 // The horizon node: the Opponent's best one-move answer to the Engine's last move, read from
 // the threat maps and the gains without searching.
 #include <array>
-#include <bit>
 
 #include "search/control.h"
 #include "search/defence.h"
@@ -69,20 +68,14 @@ bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, Cel
       if (made[i].cell == x) return made[i].partner;
     return std::int16_t(x) == freed ? None : engineThreats.partner[x];
   };
-  const RunMatcher matcher(EngineTwos);
-  for (int d = 0; d < DirectionCount; ++d) {
-    const WindowRun& run = CellWindowRanges[lastMove][d];
-    // The Engine twos that the move makes threes: their two empty cells become partners.
-    for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1) {
-      CellIndex a, b;
-      twoEmptyCells(position, run.start + std::countr_zero(hits) / 2 * DirectionStep[d], DirectionStep[d], a, b);
-      const std::int16_t pa = partnerOf(a), pb = partnerOf(b);
-      if ((pa != None && pa != std::int16_t(b)) || (pb != None && pb != std::int16_t(a))) return true;
-      made[madeCount++] = {a, std::int16_t(b)};
-      made[madeCount++] = {b, std::int16_t(a)};
-    }
-  }
-  return false;
+  // The Engine twos that the move makes threes: their two empty cells become partners.
+  return !forEachMatchThrough(position, lastMove, RunMatcher(EngineTwos), [&](CellIndex a, CellIndex b) {
+    const std::int16_t pa = partnerOf(a), pb = partnerOf(b);
+    if ((pa != None && pa != std::int16_t(b)) || (pb != None && pb != std::int16_t(a))) return false;
+    made[madeCount++] = {a, std::int16_t(b)};
+    made[madeCount++] = {b, std::int16_t(a)};
+    return true;
+  });
 }
 
 /// The Engine's links with its last move counted. The move is on the board but not in the
