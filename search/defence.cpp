@@ -6,6 +6,8 @@
 
 #include <emmintrin.h>
 
+#include "position/cell_lanes.h"
+
 namespace vireo {
 
 bool defusesEveryGroup(const ThreatMap& attacker, CellIndex cell) {
@@ -67,22 +69,8 @@ std::uint16_t keepDefences(MoveList& list, const CoverCounts& covers, const Thre
   int i = 0;
   for (; i + 8 <= size; i += 8) {
     const CellIndex* c = cells + i;
-    __m128i cover = _mm_cvtsi32_si128(covers[c[0]]);
-    __m128i partner = _mm_cvtsi32_si128(std::uint16_t(defender.partner[c[0]]));
-    cover = _mm_insert_epi16(cover, covers[c[1]], 1);
-    partner = _mm_insert_epi16(partner, defender.partner[c[1]], 1);
-    cover = _mm_insert_epi16(cover, covers[c[2]], 2);
-    partner = _mm_insert_epi16(partner, defender.partner[c[2]], 2);
-    cover = _mm_insert_epi16(cover, covers[c[3]], 3);
-    partner = _mm_insert_epi16(partner, defender.partner[c[3]], 3);
-    cover = _mm_insert_epi16(cover, covers[c[4]], 4);
-    partner = _mm_insert_epi16(partner, defender.partner[c[4]], 4);
-    cover = _mm_insert_epi16(cover, covers[c[5]], 5);
-    partner = _mm_insert_epi16(partner, defender.partner[c[5]], 5);
-    cover = _mm_insert_epi16(cover, covers[c[6]], 6);
-    partner = _mm_insert_epi16(partner, defender.partner[c[6]], 6);
-    cover = _mm_insert_epi16(cover, covers[c[7]], 7);
-    partner = _mm_insert_epi16(partner, defender.partner[c[7]], 7);
+    const __m128i cover = gatherCellLanes(c, [&](CellIndex x) { return covers[x]; });
+    const __m128i partner = gatherCellLanes(c, [&](CellIndex x) { return defender.partner[x]; });
     // Kept: covers every group, or not without a partner.
     const __m128i dropped =
         _mm_andnot_si128(_mm_cmpeq_epi16(cover, groups), _mm_cmpeq_epi16(partner, noPartner));

@@ -10,6 +10,8 @@
 
 #include <emmintrin.h>
 
+#include "position/cell_lanes.h"
+
 namespace vireo {
 
 namespace {
@@ -106,23 +108,10 @@ void orderNodeMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
 }
 
 /// The node keys of eight cells, each in its 16-bit lane.
-inline __m128i keyLanes(const CellIndex* c, const GainTable& gains, const ThreatMap& threats, __m128i bonusLanes) {
-  __m128i gain = _mm_cvtsi32_si128(std::uint16_t(gains.gains[c[0]]));
-  __m128i partner = _mm_cvtsi32_si128(std::uint16_t(threats.partner[c[0]]));
-  gain = _mm_insert_epi16(gain, gains.gains[c[1]], 1);
-  partner = _mm_insert_epi16(partner, threats.partner[c[1]], 1);
-  gain = _mm_insert_epi16(gain, gains.gains[c[2]], 2);
-  partner = _mm_insert_epi16(partner, threats.partner[c[2]], 2);
-  gain = _mm_insert_epi16(gain, gains.gains[c[3]], 3);
-  partner = _mm_insert_epi16(partner, threats.partner[c[3]], 3);
-  gain = _mm_insert_epi16(gain, gains.gains[c[4]], 4);
-  partner = _mm_insert_epi16(partner, threats.partner[c[4]], 4);
-  gain = _mm_insert_epi16(gain, gains.gains[c[5]], 5);
-  partner = _mm_insert_epi16(partner, threats.partner[c[5]], 5);
-  gain = _mm_insert_epi16(gain, gains.gains[c[6]], 6);
-  partner = _mm_insert_epi16(partner, threats.partner[c[6]], 6);
-  gain = _mm_insert_epi16(gain, gains.gains[c[7]], 7);
-  partner = _mm_insert_epi16(partner, threats.partner[c[7]], 7);
+[[gnu::always_inline]] inline __m128i keyLanes(const CellIndex* c, const GainTable& gains, const ThreatMap& threats,
+                                               __m128i bonusLanes) {
+  const __m128i gain = gatherCellLanes(c, [&](CellIndex x) { return gains.gains[x]; });
+  const __m128i partner = gatherCellLanes(c, [&](CellIndex x) { return threats.partner[x]; });
   const __m128i noPartner = _mm_cmpeq_epi16(partner, _mm_set1_epi16(std::int16_t(NoMove)));
   return _mm_add_epi16(gain, _mm_andnot_si128(noPartner, bonusLanes));
 }
