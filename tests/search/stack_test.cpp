@@ -2,23 +2,9 @@
 // allocate nothing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "search/search.h"
 #include "search_helpers.h"
-
-namespace {
-std::size_t allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/allocation_counter.h"
 
 namespace vireo::test {
 namespace {
@@ -32,9 +18,9 @@ TEST_F(StackTest, RootSearchAllocatesItsStackOnly) {
     clearTable();
     searchControl.maxDepth = depth;
     searchControl.nodes = 0;
-    const std::size_t before = allocations;
+    const std::size_t before = heapAllocations();
     const RootResult result = searchRoot(position);
-    EXPECT_EQ(allocations - before, 1u) << "depth " << depth;
+    EXPECT_EQ(heapAllocations() - before, 1u) << "depth " << depth;
     EXPECT_GT(result.depth, 0);
     EXPECT_GT(searchControl.nodes, 100u);
   }
