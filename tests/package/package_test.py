@@ -14,7 +14,7 @@ Usage: package_test.py [--launcher CMD] DIST
   ABOUT, vireo-match plays one clean game between the packed programs, and vireo-play finds
   the engine beside itself and answers a typed move.
 
-Prints one line per check and "package: N passed, N failed"; exit status 1 on a failure.
+Prints a line per failed check and "package: N passed, N failed"; exit status 1 on a failure.
 """
 
 import argparse
@@ -27,8 +27,12 @@ import tarfile
 import tempfile
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+TESTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path[:0] = [os.path.join(os.path.dirname(TESTS), "tools"), os.path.join(TESTS, "protocol"),
+                os.path.join(TESTS, "windows")]
 import brainlib as bl  # noqa: E402
+from protocol_test import about_pattern  # noqa: E402
+from wine_platform_test import Checks  # noqa: E402
 
 ZIP_LIMIT = 8_000_000
 WINDOWS = {"vireo-freestyle20-windows.zip": ("pbrain-Vireo.exe", 20),
@@ -40,28 +44,6 @@ LINUX_FILES = {"pbrain-Vireo", "pbrain-Vireo15", "pbrain-Vireo.sh", "pbrain-Vire
 REPLY_SECONDS = 60  # generous: a cold Wine takes a while to start a program
 
 
-def about_pattern(size):
-    rule = "freestyle" if size == 20 else "standard"
-    return re.compile(r'name="Vireo", author="[^"]+", country="[^"]+", email="[^"]+", '
-                      r'version="8", build-date="[A-Z][a-z]{2} [ 0-9]\d \d{4} \d\d:\d\d:\d\d", '
-                      r'target-rule="%s"' % rule)
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def expect(self, ok, name, detail=""):
-        if ok:
-            self.passed += 1
-            print("ok: " + name)
-        else:
-            self.failed += 1
-            print("FAILED: %s%s" % (name, ": " + detail if detail else ""))
-        return ok
-
-
 def session(checks, label, path, size, launcher=()):
     """ABOUT, START, BEGIN and one TURN through pipes; every reply checked."""
     centre = size // 2
@@ -70,7 +52,7 @@ def session(checks, label, path, size, launcher=()):
         brain.start()
         brain.send("ABOUT")
         line, _ = brain.read_line(REPLY_SECONDS)
-        checks.expect(about_pattern(size).fullmatch(line), label + ": ABOUT", repr(line))
+        checks.expect(re.fullmatch(about_pattern(size), line), label + ": ABOUT", repr(line))
         brain.send("START %d" % size)
         line, _ = brain.read_line(REPLY_SECONDS)
         checks.expect(line == "OK", label + ": START %d answers OK" % size, repr(line))
@@ -157,7 +139,7 @@ def check_linux(checks, dist):
 
         run = subprocess.run(["./pbrain-Vireo15.sh"], cwd=home, input="ABOUT\nEND\n",
                              capture_output=True, text=True, timeout=REPLY_SECONDS)
-        checks.expect(about_pattern(15).fullmatch(run.stdout.strip()),
+        checks.expect(re.fullmatch(about_pattern(15), run.stdout.strip()),
                       LINUX + ": ./pbrain-Vireo15.sh answers ABOUT", repr(run.stdout))
 
         run = subprocess.run(["./vireo-match", "pbrain-Vireo15", "pbrain-Vireo15", "--size", "15",
