@@ -5,8 +5,8 @@ depth and node count with the expected file; the times are not compared.
   check_bench.py BENCH POSITIONS DEPTH EXPECTED           compare, exit 1 on a difference
   check_bench.py BENCH POSITIONS DEPTH EXPECTED --update  write EXPECTED from this BENCH
 
-A difference prints the first positions that differ, expected and found side by side, with
-the position's stones.
+A difference prints the first positions that differ: the stones, the expected line and the
+line found.
 """
 
 import argparse
@@ -34,10 +34,10 @@ def run_bench(bench, positions, depth):
     return [result_line(m) for m in map(RESULT.match, proc.stdout.splitlines()) if m]
 
 
-def read_lines(path, comments=True):
+def read_lines(path):
+    """The lines vireo-bench reads as positions: neither blank nor a '#' comment."""
     with open(path, encoding="utf-8") as f:
-        return [line.rstrip("\n") for line in f
-                if line.strip() and not (comments and line.startswith("#"))]
+        return [line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")]
 
 
 def main():
