@@ -37,10 +37,6 @@ class Engine {
     });
   }
 
-  get busy() {
-    return this.pending.length > 0;
-  }
-
   stop() {
     this.worker.terminate();
     this.fail(new Error("stopped"));
@@ -70,7 +66,7 @@ const game = {
   thinking: false,
   result: "unfinished",
   five: null,
-  note: "",           // what the last move did not decide (a long line on the standard board)
+  note: "",           // what the last moves did not decide (long lines on the standard board)
   generation: 0,      // a new game makes the answers of the last one stale
 };
 
@@ -112,11 +108,10 @@ function resultText() {
   return winner === game.human ? "Five in a row: you win!" : `${ENGINE} wins with ${row} in a row.`;
 }
 
-/** What the last move decided: sets the result, or a note on a line too long to win. */
+/** What the last move decided: sets the result, or adds a note on a line too long to win. */
 function judge() {
   const board = game.board;
   const outcome = board.outcome();
-  game.note = "";
   if (outcome && outcome.kind === "five") {
     game.five = outcome.line;
     const row = outcome.line.length === 5 ? "five" : String(outcome.line.length);
@@ -128,7 +123,7 @@ function judge() {
     const longest = board.longestLine(last);
     if (longest > 5) {
       const colour = colourName(board.at(last));
-      game.note = `${colour[0].toUpperCase()}${colour.slice(1)} makes a line of ${longest}, which does not win under the standard rule (exactly five). `;
+      game.note += `${colour[0].toUpperCase()}${colour.slice(1)} makes a line of ${longest}, which does not win under the standard rule (exactly five). `;
     }
   }
 }
@@ -138,6 +133,7 @@ function humanPlays(cell) {
   if (!board || game.thinking || game.result !== "unfinished" || board.toMove() !== game.human) return;
   if (board.refusal(cell)) return;
   say("");
+  game.note = "";
   board.play(cell);
   judge();
   show();
@@ -209,25 +205,26 @@ function engineFailed(reason) {
 }
 
 /** Starts a game on a board of `size` from `moves` (checked by the caller) with the settings of
- *  the form. The engine's worker is kept when its board stays and it is not thinking. */
+ *  the form. */
 async function startGame(size, moves = []) {
   game.generation++;
   const generation = game.generation;
   game.human = page.colour.value === "white" ? WHITE : BLACK;
   game.seconds = Number(page.seconds.value) || 2;
-  if (game.engine && (game.engine.size !== size || game.engine.busy)) {
-    game.engine.stop();
-    game.engine = null;
-  }
-  if (!game.engine) game.engine = new Engine(size);
+  // A fresh worker for every game: START in a running engine would hold its old table and the
+  // new one at once for a moment, and the module's memory never shrinks back.
+  if (game.engine) game.engine.stop();
+  game.engine = new Engine(size);
   game.board = replay(moves, size, defaultRule(size));
   game.thinking = false;
   game.result = "unfinished";
   game.five = null;
+  game.note = "";
   game.engineKnows = 0;
   page.report.textContent = "";
   judge();
   show();
+  performance.mark("vireo-board-shown");
   const engine = game.engine;
   let answer;
   try {
@@ -246,6 +243,7 @@ async function startGame(size, moves = []) {
     engineFailed(`it answered START with ${answer.replies.join(" / ") || "nothing"}`);
     return;
   }
+  performance.mark("vireo-engine-ready");
   if (game.result === "unfinished" && !game.thinking && game.board.toMove() === engineColour()) engineMoves();
 }
 
@@ -258,6 +256,7 @@ function takeBack() {
   game.engineKnows = -1;
   game.result = "unfinished";
   game.five = null;
+  game.note = "";
   page.report.textContent = "";
   say("");
   judge();
