@@ -1,18 +1,18 @@
 #pragma once
 // Running the program on a thread with a stack large enough for the deepest search line.
 //
-// Every search node keeps its own copies of the per-node records in its frame (the MoveList,
-// both ThreatMaps and both GainTables, about 4.7 KiB on the 20 x 20 board), and the
-// four-threat search keeps two ThreatMaps per step. Each of these frames puts one stone on
-// the board, so no line of the search can be deeper than the board has cells: 400 frames on
-// 20 x 20, 225 on 15 x 15. Chains of forced blocks are searched almost without losing depth,
-// so lines of a few hundred plies do occur.
+// The per-node records (the move list, both gain tables and both players' threat links) live
+// on the search stack, one heap block per root search. The C++ frames of a line still hold
+// the node procedure's own state, the four-threat search's two threat maps per step, and the
+// horizon node's copies at the bottom: 1 to 1.4 KiB per ply, measured on forced lines of 21
+// and 29 plies (tests/windows/long_forced_line.py). Every node puts one stone on the board, so no line is
+// deeper than the board has cells: 400 plies on 20 x 20, 225 on 15 x 15, well under 1 MiB.
 //
-// Worst case in the optimised build: 400 plies x (node frame + four-threat frame + call
-// overhead). The default stacks are too small for that on Windows (1 MiB for the main
-// thread) and leave little room on Linux (8 MiB, less under some managers' limits).
-// SearchStackBytes is only reserved address space: pages are committed as the stack grows
-// into them, so a shallow search costs no more memory than with the default stack.
+// That fits the default stacks (8 MiB on Linux, the 1 MiB main thread on Windows only just),
+// but a manager may start the program under a lower limit, and a thread whose stack we set
+// ourselves costs only reserved address space: SearchStackBytes is reserved, and pages are
+// committed as the stack grows into them, so a shallow search costs no more memory than with
+// the default stack.
 #include <cstddef>
 
 namespace vireo {

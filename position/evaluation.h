@@ -23,10 +23,12 @@ static_assert(std::is_trivially_copyable_v<GainTable>);
 
 /// Sum of the window values, engine's view, 16-bit wrapping.
 Value staticEvaluation(const Position& position);
-/// The engine's gains from scratch: per cell, the sum of gE over the windows containing it
-/// (and, standard rule, of gEF over the windows it flanks).
+/// The engine's gains from scratch: per cell, the sum of windowGain(Engine, false, code) over
+/// the windows containing it (and, standard rule, of windowGain(Engine, true, code) over the
+/// windows it flanks), each times its window's weight.
 void computeEngineGain(GainTable& table, const Position& position);
-/// The opponent's gains from scratch, from the opponent's view.
+/// The opponent's gains from scratch, the same sums of windowGain(Opponent, ...): from the
+/// opponent's view.
 void computeOpponentGain(GainTable& table, const Position& position);
 /// After placeStone(cell, mover): bring the `target` player's gains up to date.
 void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover, Player target);

@@ -142,18 +142,11 @@ inline void addStone(WindowCode* codes, CellIndex cell, Player player) {
 
 }  // namespace
 
-// board, firstPlayer and sideToMove lie together in both records and are copied as one block.
-static_assert(std::is_standard_layout_v<Position> && std::is_standard_layout_v<GameRecord>);
-static_assert(offsetof(Position, firstPlayer) == offsetof(Position, board) + CellCount &&
-              offsetof(Position, sideToMove) == offsetof(Position, board) + CellCount + 1);
-static_assert(offsetof(GameRecord, firstPlayer) == offsetof(GameRecord, board) + CellCount &&
-              offsetof(GameRecord, sideToMove) == offsetof(GameRecord, board) + CellCount + 1);
-constexpr std::size_t BoardBlockBytes = CellCount + 2;
-
-void loadPosition(Position& target, const GameRecord& source) {
-  std::memcpy(reinterpret_cast<unsigned char*>(&target) + offsetof(Position, board),
-              reinterpret_cast<const unsigned char*>(&source) + offsetof(GameRecord, board), BoardBlockBytes);
-  if (static_cast<const void*>(&target.history) != static_cast<const void*>(&source.history))
+void loadPosition(Position& target, const PositionSource& source) {
+  target.board = source.board;
+  target.firstPlayer = source.firstPlayer;
+  target.sideToMove = source.sideToMove;
+  if (source.history.data() != target.history.data())
     target.history.assign(source.history.begin(), source.history.end());
   recomputeWindowCodes(target);
 }

@@ -2,11 +2,11 @@
 // The engine's copy of the game: the board and one code per window.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "position/geometry.h"
 #include "position/types.h"
-#include "protocol/game_record.h"
 
 namespace vireo {
 
@@ -79,8 +79,8 @@ constexpr CodeSet threeCodes(Player p) { return p == Engine ? EngineThrees : Opp
 /// Standard rule: threes of a player just killed by one own stone on a flank cell.
 constexpr CodeSet killedThreeCodes(Player p) { return p == Engine ? EngineKilledThrees : OpponentKilledThrees; }
 
-/// The engine position. board, firstPlayer and sideToMove form one block in the same order
-/// as in the GameRecord.
+/// The engine position: the board bytes (0 empty, 1 engine, 2 opponent), who began, who is to
+/// move, the stones in the order they were entered, and one code per window.
 struct Position {
   std::array<std::uint8_t, CellCount> board{};
   std::uint8_t firstPlayer = 1;
@@ -95,8 +95,17 @@ struct EmptyCells {
   std::uint16_t count = 0;
 };
 
-/// Copy the record into the position and rebuild every window code.
-void loadPosition(Position& target, const GameRecord& source);
+/// What a position is loaded from: the stones (0 empty, 1 engine, 2 opponent), who began, who
+/// is to move, and the stones in the order they were entered.
+struct PositionSource {
+  const std::array<std::uint8_t, CellCount>& board;
+  std::uint8_t firstPlayer;
+  std::uint8_t sideToMove;
+  std::span<const CellIndex> history;
+};
+
+/// Copy the source into the position and rebuild every window code.
+void loadPosition(Position& target, const PositionSource& source);
 /// Rebuild every window code from the board.
 void recomputeWindowCodes(Position& position);
 /// Rebuild the codes of `board` into `codes` (the same as recomputeWindowCodes, for callers

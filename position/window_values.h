@@ -18,9 +18,10 @@ constexpr Value windowValue(WindowCode code) {
   return Value(-LineValue[oppIn(c)]);
 }
 
-/// What a stone changes in one window, as the gain of the player putting it:
-/// gE / gO for a stone inside the window, gEF / gOF for a stone on one of its flank cells.
-/// The opponent's gains are seen from the opponent's side.
+/// What a stone changes in one window, as the gain of the player putting it: the change of
+/// windowValue when the player's stone enters the window (onFlank false) or one of its flank
+/// cells (onFlank true, standard rule). The Engine's gain is the change itself, the
+/// Opponent's the change negated, so that each player's gains are seen from its own side.
 constexpr int windowGain(Player player, bool onFlank, int code) {
   const int step = onFlank ? flankStep(player) : innerStep(player);
   const int change = windowValue(WindowCode(code + step)) - windowValue(WindowCode(code));

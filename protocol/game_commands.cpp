@@ -4,7 +4,7 @@
 
 #include "protocol/decimal.h"
 #include "protocol/move_request.h"
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 namespace vireo {
 
@@ -53,13 +53,13 @@ void handleBegin(FrontEnd& frontEnd, ProtocolState state) {
   if (!requireStarted(channel, state)) return;
   if (!channel.expectEndOfLine()) return;
   for (const std::uint8_t stone : record.board) {
-    if (stone != 0) {
+    if (stone != Empty) {
       channel.replyError("The board is not empty");
       return;
     }
   }
-  record.firstPlayer = 1;
-  record.sideToMove = 1;
+  record.firstPlayer = Engine;
+  record.sideToMove = Engine;
   requestMove(frontEnd);
 }
 
@@ -75,20 +75,20 @@ void handleTurn(FrontEnd& frontEnd, ProtocolState state) {
     channel.replyError("Invalid coordinates");
     return;
   }
-  record.sideToMove = 2;
+  record.sideToMove = Opponent;
   // Counted before the new stone: equal counts mean the opponent began.
   const StoneCounts counts = countStones(record);
   if (counts.opp == counts.own) {
-    record.firstPlayer = 2;
+    record.firstPlayer = Opponent;
   } else if (counts.own == counts.opp + 1) {
-    record.firstPlayer = 1;
+    record.firstPlayer = Engine;
   } else {
     channel.replyError("Ilegal position");
     return;
   }
-  record.board[cell] = 2;
+  record.board[cell] = Opponent;
   record.history.push_back(cell);
-  record.sideToMove = 1;
+  record.sideToMove = Engine;
   requestMove(frontEnd);
 }
 
@@ -97,7 +97,7 @@ void handleBoard(FrontEnd& frontEnd, ProtocolState state) {
   GameRecord& record = frontEnd.record;
   if (!requireStarted(channel, state)) return;
   if (!channel.expectEndOfLine()) return;
-  record.board.fill(0);
+  record.board.fill(Empty);
   record.history.clear();
 
   // Stone lines x,y,player up to DONE. Any parse failure or an unusable cell ends the
@@ -119,7 +119,7 @@ void handleBoard(FrontEnd& frontEnd, ProtocolState state) {
       channel.replyError("Invalid coordinates");
       return;
     }
-    if (player != 1 && player != 2) {
+    if (player != Engine && player != Opponent) {
       channel.replyError("Invalid player");
       continue;
     }
@@ -128,14 +128,14 @@ void handleBoard(FrontEnd& frontEnd, ProtocolState state) {
   }
 
   channel.clearError();
-  record.sideToMove = 1;
+  record.sideToMove = Engine;
   // The engine is to move: equal counts mean it began, one more opponent stone that the
   // opponent did.
   const StoneCounts counts = countStones(record);
   if (counts.own == counts.opp) {
-    record.firstPlayer = 1;
+    record.firstPlayer = Engine;
   } else if (counts.opp == counts.own + 1) {
-    record.firstPlayer = 2;
+    record.firstPlayer = Opponent;
   } else {
     channel.replyError("Ilegal position");
     return;

@@ -5,6 +5,11 @@
 #ifndef VIREO_EMAIL
 #error "VIREO_EMAIL (the contact address shown by ABOUT) is set by the build"
 #endif
+// The project's version, from project() in CMakeLists.txt. ABOUT must show version "8"
+// exactly (the protocol tests pin it), so the project version is a bare major number.
+#ifndef VIREO_VERSION
+#error "VIREO_VERSION (the version shown by ABOUT) is set by the build"
+#endif
 
 namespace vireo {
 
@@ -14,7 +19,7 @@ const std::array<AboutPair, 7> AboutTable{{
     {"author", "Ferrowan"},
     {"country", "Czech Republic"},
     {"email", VIREO_EMAIL},
-    {"version", "8"},
+    {"version", VIREO_VERSION},
     {"build-date", __DATE__ " " __TIME__},
     {"target-rule", TargetRuleName},
 }};

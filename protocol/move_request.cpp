@@ -42,13 +42,14 @@ void requestMove(FrontEnd& frontEnd) {
 
   loadPosition(frontEnd.position, record);
   const CellIndex cell = chooseMove(frontEnd.position);
-  if (cell >= CellCount || record.board[cell] != 0) {
+  if (cell >= CellCount || record.board[cell] != Empty) {
     frontEnd.channel.replyError("Bad coordinates");
     return;
   }
-  record.board[cell] = record.sideToMove == 1 ? 1 : 2;
+  const Player mover = Player(record.sideToMove);
+  record.board[cell] = mover;
   record.history.push_back(cell);
-  record.sideToMove = record.sideToMove == 1 ? 2 : 1;
+  record.sideToMove = otherPlayer(mover);
   frontEnd.channel.replyMove(cell % BoardSize, cell / BoardSize);
 }
 

@@ -3,7 +3,7 @@
 #include "protocol/game_commands.h"
 #include "protocol/move_request.h"
 #include "protocol/settings.h"
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 namespace vireo {
 
@@ -22,11 +22,11 @@ void runBenchmark(FrontEnd& frontEnd, int argc, const char* const* argv) {
     return;
   }
   GameRecord& record = frontEnd.record;
-  record.firstPlayer = 1;
-  record.sideToMove = 1;
-  record.board[centreCell] = 1;
+  record.firstPlayer = Engine;
+  record.sideToMove = Engine;
+  record.board[centreCell] = Engine;
   record.history.push_back(centreCell);
-  record.sideToMove = 2;
+  record.sideToMove = Opponent;
   requestMove(frontEnd);
 }
 

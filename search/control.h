@@ -2,6 +2,8 @@
 // The move timing values and search counters shared by the move request and the search.
 #include <cstdint>
 
+#include "search/depths.h"
+
 namespace vireo {
 
 /// Written by the move request before every search; read (and stopSearch set) by the search.
@@ -10,7 +12,7 @@ struct SearchControl {
   std::int64_t softDeadline = 0;  ///< after it the root starts no further iteration
   bool stopSearch = false;        ///< set by a node at the hard deadline; the search unwinds to the root
   std::uint64_t nodes = 0;        ///< calls of the four node functions and of the horizon node
-  int maxDepth = 990;             ///< depth of the last iteration (the benchmark tool lowers it)
+  int maxDepth = LastIterationDepth;             ///< depth of the last iteration (the benchmark tool lowers it)
   /// False for fixed-depth runs (benchmark tool): the nodes never read the clock and the
   /// root ignores the soft deadline. The programs always use the clock.
   bool useClock = true;

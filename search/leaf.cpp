@@ -78,31 +78,50 @@ bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, Cel
   });
 }
 
-/// The Engine's links with its last move counted. The move is on the board but not in the
-/// codes, so its windows are read one stone short.
-void engineThreatsAfter(ThreatMap& engineThreats, const ThreatMap& parentThreats, const Position& position,
-                        CellIndex lastMove) {
-  copyThreatMap(engineThreats, parentThreats);
-  updateEngineThreatMapHorizon(engineThreats, position, lastMove);
-}
+/// What the horizon node works from: the position, the Engine's node above it (its list, the
+/// Opponent's gains and both players' links, all before the Engine's last move), that move,
+/// the ply number, the evaluation and the window.
+struct Horizon {
+  Position& position;
+  const SearchPly& parent;
+  CellIndex lastMove;
+  std::uint16_t ply;
+  Value eval, alpha, beta;
 
-/// The Opponent's gains with the Engine's last move counted.
-void opponentGainsAfter(GainTable& gains, const GainTable& parentGains, const Position& position,
-                        CellIndex lastMove) {
-  copyGainTable(gains, parentGains);
-  applyOpponentGainDeltasHorizon(gains, position, lastMove);
-}
+  const ThreatMap& opponentThreats() const { return parent.threatsOf(Opponent); }
+  const ThreatMap& engineThreats() const { return parent.threatsOf(Engine); }
+  Value clamped(Value v) const { return clampToWindow(v, alpha, beta); }
+  /// The Opponent loses: the Engine completes five two moves on.
+  Value lost() const { return clamped(lossValue(ply + 4u)); }
+  /// Whether the Engine's double-four cells cannot change a result: it is alpha already, and
+  /// the loss they may bring (fewer answers, or none) is not above alpha either.
+  bool standsAgainstDoubleFours(Value result) const { return result == alpha && lossValue(ply + 4u) <= alpha; }
+  /// The Opponent's gains with the Engine's last move counted.
+  void opponentGainsAfter(GainTable& gains) const {
+    copyGainTable(gains, parent.gainsOf(Opponent));
+    applyOpponentGainDeltasHorizon(gains, position, lastMove);
+  }
+  /// The Engine's links with its last move counted, when they may hold a double-four cell;
+  /// false (and `links` unwritten) when they hold none. The move is on the board but not in
+  /// the codes, so its windows are read one stone short.
+  bool engineGroupsAfter(ThreatMap& links) const {
+    if (!mayHoldGroups(engineThreats(), position, lastMove)) return false;
+    copyThreatMap(links, engineThreats());
+    updateEngineThreatMapHorizon(links, position, lastMove);
+    return links.groupCount > 0;
+  }
+};
 
 /// The best static value among the cells `keep` accepts, clamped: beta as soon as one
 /// reaches it.
 template <typename Keep>
-Value bestReply(const ReplyCells& cells, const GainTable& gains, Value alpha, Value beta, Value eval, Keep&& keep) {
-  Value result = alpha;
+Value bestReply(const Horizon& h, const ReplyCells& cells, const GainTable& gains, Keep&& keep) {
+  Value result = h.alpha;
   cells.forEach([&](CellIndex c) {
     if (!keep(c)) return true;
-    const Value v = Value(eval + gains.gains[c]);
-    if (v >= beta) {
-      result = beta;
+    const Value v = Value(h.eval + gains.gains[c]);
+    if (v >= h.beta) {
+      result = h.beta;
       return false;
     }
     if (v > result) result = v;
@@ -111,88 +130,70 @@ Value bestReply(const ReplyCells& cells, const GainTable& gains, Value alpha, Va
   return result;
 }
 
-/// Whether the Engine's double-four cells cannot change a result: it is alpha already, and
-/// the loss they may bring (fewer answers, or none) is not above alpha either.
-bool standsAgainstDoubleFours(Value result, Value alpha, std::uint16_t ply) {
-  return result == alpha && lossValue(ply + 4u) <= alpha;
-}
-
 /// The Engine has just made a four: the Opponent must block on forcedBlock.
-Value answerForcedBlock(Position& position, std::uint16_t ply, Value alpha, Value beta, Value eval,
-                        const GainTable& gainMover, CellIndex lastMove, CellIndex forcedBlock,
-                        const ThreatMap& threatsMover, const ThreatMap& threatsOther) {
-  // Step 3.3, read first. The block's static value.
+Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
+  // The block's static value, read first: when it is alpha already, double fours change
+  // nothing.
   GainTable gains;
-  opponentGainsAfter(gains, gainMover, position, lastMove);
-  const Value value = clampToWindow(Value(eval + gains.gains[forcedBlock]), alpha, beta);
-  if (standsAgainstDoubleFours(value, alpha, ply)) return value;
-  // Steps 3.1 and 3.2. A block that makes no four and leaves a double-four cell loses. The
-  // Engine's links after the four are needed only when they may hold one; the Opponent's
-  // block is a four when forcedBlock keeps a partner without lastMove.
-  if (mayHoldGroups(threatsOther, position, lastMove)) {
-    ThreatMap engineThreats;
-    engineThreatsAfter(engineThreats, threatsOther, position, lastMove);
-    if (engineThreats.groupCount > 0 && !partnerSurvives(threatsMover, forcedBlock, lastMove) &&
-        !defusesEveryGroup(engineThreats, forcedBlock))
-      return clampToWindow(lossValue(ply + 4u), alpha, beta);
-  }
+  h.opponentGainsAfter(gains);
+  const Value value = h.clamped(Value(h.eval + gains.gains[forcedBlock]));
+  if (h.standsAgainstDoubleFours(value)) return value;
+  // A block that makes no four and leaves a double-four cell loses. The Opponent's block is
+  // a four when forcedBlock keeps a partner without lastMove.
+  ThreatMap engineThreats;
+  if (h.engineGroupsAfter(engineThreats) && !partnerSurvives(h.opponentThreats(), forcedBlock, h.lastMove) &&
+      !defusesEveryGroup(engineThreats, forcedBlock))
+    return h.lost();
   return value;
 }
 
 /// The Engine holds double-four cells after its last move: only the cells that defuse them
 /// all, or that make a four for the Opponent, are answers; a loss when there is none.
-Value answerDoubleFours(const ReplyCells& cells, std::uint16_t ply, Value alpha, Value beta, Value eval,
-                        const GainTable& gains, CellIndex lastMove, const ThreatMap& threatsMover,
+Value answerDoubleFours(const Horizon& h, const ReplyCells& cells, const GainTable& gains,
                         const ThreatMap& engineThreats) {
   ThreatMap opponentCopy;
-  const ThreatMap& opponentThreats = withoutCell(opponentCopy, threatsMover, lastMove);
+  const ThreatMap& opponentThreats = withoutCell(opponentCopy, h.opponentThreats(), h.lastMove);
   CoverCounts covers;
   countCovers(covers, engineThreats);
   const auto keep = [&](CellIndex c) {
     return covers[c] == engineThreats.groupCount || hasPartner(opponentThreats, c);
   };
-  if (cells.forEach([&](CellIndex c) { return !keep(c); })) return clampToWindow(lossValue(ply + 4u), alpha, beta);
-  return bestReply(cells, gains, alpha, beta, eval, keep);
+  if (cells.forEach([&](CellIndex c) { return !keep(c); })) return h.lost();
+  return bestReply(h, cells, gains, keep);
 }
 
 }  // namespace
 
-Value opponentLeaf(Position& position, std::uint16_t ply, Value alpha, Value beta, Value eval,
-                   const GainTable& gainMover, const MoveList& parentMoves, const ThreatMap& threatsMover,
-                   const ThreatMap& threatsOther) {
+Value opponentLeaf(Position& position, const SearchPly* node, Value alpha, Value beta) {
   ++searchControl.nodes;
+  const SearchPly& parent = node[-1];
 
-  // Step 1. The Engine's last move and what it made.
-  const CellIndex lastMove = lastPickedCell(parentMoves);
-  const std::int16_t fourPartner = threatsOther.partner[lastMove];
+  // The Engine's last move and what it made.
+  const CellIndex lastMove = lastPickedCell(parent.moves);
+  const std::int16_t fourPartner = parent.threatsOf(Engine).partner[lastMove];
+  const Horizon h{position, parent, lastMove, node->ply, node->eval, alpha, beta};
 
-  // Step 2. Two fours at once: the Engine completes five next.
-  if (isGroupRef(fourPartner)) return clampToWindow(lossValue(ply + 2u), alpha, beta);
+  // Two fours at once: the Engine completes five next.
+  if (isGroupRef(fourPartner)) return h.clamped(lossValue(h.ply + 2u));
 
-  // Step 3. One four: the block is the only answer.
-  if (isSinglePartner(fourPartner))
-    return answerForcedBlock(position, ply, alpha, beta, eval, gainMover, lastMove, CellIndex(fourPartner),
-                             threatsMover, threatsOther);
+  // One four: the block is the only answer.
+  if (isSinglePartner(fourPartner)) return answerForcedBlock(h, CellIndex(fourPartner));
 
-  // Step 4.1. No four: any candidate may answer. A full board is a draw.
-  const ReplyCells cells(parentMoves, lastMove);
-  if (cells.size() == 0) return clampToWindow(0, alpha, beta);
+  // No four: any candidate may answer. A full board is a draw.
+  const ReplyCells cells(parent.moves, lastMove);
+  if (cells.size() == 0) return h.clamped(0);
 
-  // Steps 4.3 and 4.4, read first. The Opponent's gains and the best static value among all
-  // the candidates.
+  // The Opponent's gains and the best static value among all the candidates, read first:
+  // when it is alpha already, double fours change nothing.
   GainTable gains;
-  opponentGainsAfter(gains, gainMover, position, lastMove);
-  const Value best = bestReply(cells, gains, alpha, beta, eval, [](CellIndex) { return true; });
-  if (standsAgainstDoubleFours(best, alpha, ply)) return best;
+  h.opponentGainsAfter(gains);
+  const Value best = bestReply(h, cells, gains, [](CellIndex) { return true; });
+  if (h.standsAgainstDoubleFours(best)) return best;
 
-  // Step 4.2. Against the Engine's double-four cells only the cells that defuse them all,
-  // or that make a four, are answers.
-  if (mayHoldGroups(threatsOther, position, lastMove)) {
-    ThreatMap engineThreats;
-    engineThreatsAfter(engineThreats, threatsOther, position, lastMove);
-    if (engineThreats.groupCount > 0)
-      return answerDoubleFours(cells, ply, alpha, beta, eval, gains, lastMove, threatsMover, engineThreats);
-  }
+  // Against the Engine's double-four cells only the cells that defuse them all, or that make
+  // a four, are answers.
+  ThreatMap engineThreats;
+  if (h.engineGroupsAfter(engineThreats)) return answerDoubleFours(h, cells, gains, engineThreats);
   return best;
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "search/depths.h"
+
 namespace vireo {
 
 const LimitTable ScoutLimitTable{
@@ -57,24 +59,19 @@ const LimitTable FullLimitTable{
 
 namespace {
 
-/// Plies per depth index: depth is counted in tenths of a ply.
-constexpr int DepthPerIndex = 10;
-/// Values at or beyond these are a proven win or loss for the mover.
-constexpr Value ProvenWin = 29000;
-constexpr Value ProvenLoss = -29000;
 
 }  // namespace
 
 bool moveLimit(const LimitTable& table, Value v, std::int16_t depth, std::uint16_t rootDistance,
                std::uint16_t& limit) {
-  if (v <= ProvenLoss) return false;
-  if (v >= ProvenWin) {
+  if (v <= -DecisiveValue) return false;
+  if (v >= DecisiveValue) {
     limit = table.winLimit;
     return true;
   }
   // Remaining depth and distance stay inside the arrays: lines more than 99 plies deep
   // (long chains of forced blocks) use the last entry.
-  const int d = std::clamp(depth / DepthPerIndex, 0, LimitTableSize - 1);
+  const int d = std::clamp(depth / PlyDepth, 0, LimitTableSize - 1);
   const int r = std::min<int>(rootDistance, LimitTableSize - 1);
   const std::uint16_t a = std::min(table.baseByDistance[r], table.baseByDepth[d]);
   const std::uint16_t b = std::min(table.marginByDistance[r], table.marginByDepth[d]);

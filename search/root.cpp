@@ -2,6 +2,7 @@
 // double fours, and iterative deepening over the remaining candidates.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "position/evaluation.h"
 #include "position/move_list.h"
@@ -10,8 +11,9 @@
 #include "search/defence.h"
 #include "search/node.h"
 #include "search/search.h"
+#include "search/stack.h"
 #include "threats/ordering.h"
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 namespace vireo {
 
@@ -52,65 +54,69 @@ int distanceToEnd(Value value, std::size_t rootStones) {
 
 RootResult searchRoot(Position& position) {
   const std::uint16_t stones = std::uint16_t(position.history.size());
+  // The root's records are the stack's first entry; every node below fills the next one.
+  const std::unique_ptr<SearchStack> stack = makeSearchStack();
+  SearchPly& root = stack->plies[0];
+  SearchPly& child = stack->plies[1];
 
-  // Step 1. Both players' gains from the window codes.
-  GainTable engineGain;
-  GainTable opponentGain;
+  // Both players' gains from the window codes.
+  GainTable& engineGain = root.gainsOf(Engine);
   computeEngineGain(engineGain, position);
-  computeOpponentGain(opponentGain, position);
+  computeOpponentGain(root.gainsOf(Opponent), position);
 
-  // Step 2. Both players' links between the empty cells of their live threes.
-  ThreatMap engineThreats;
-  ThreatMap opponentThreats;
+  // Both players' links between the empty cells of their live threes.
+  ThreatMap& engineThreats = root.copyOf(Engine);
+  ThreatMap& opponentThreats = root.copyOf(Opponent);
   buildThreatMap(engineThreats, position, Engine);
   buildThreatMap(opponentThreats, position, Opponent);
+  root.threats = {&engineThreats, &opponentThreats};
 
-  // Step 3. The candidates and the hash.
+  // The candidates and the hash.
   NeighbourCounts counts;
-  MoveList candidates;
+  MoveList& candidates = root.moves;
   buildMoveList(candidates, counts, position);
-  HashedPosition hashed = positionHash(position);
+  root.hash = positionHash(position).hash;
 
-  // Step 4. The static evaluation, Engine's view.
+  // The static evaluation, Engine's view.
   const Value eval = staticEvaluation(position);
 
-  // Step 5. Complete our own five.
+  // Complete our own five.
   if (const CellIndex five = firstFourCompletion(position, Engine); five != NoMove) return {five, 0, 0};
-  // Step 6. Block the Opponent's five.
+  // Block the Opponent's five.
   if (const CellIndex block = firstFourCompletion(position, Opponent); block != NoMove) return {block, 0, 0};
-  // Step 7. Make two fours at once.
+  // Make two fours at once.
   if (engineThreats.groupCount > 0 && engineThreats.groups[0].owner != NoMove)
     return {engineThreats.groups[0].owner, 0, 0};
 
-  // Step 8. An exact table entry for this position: a decided one is played, another one
-  // only puts its move first.
+  // An exact table entry for this position: a decided one is played, another one only puts
+  // its move first.
   CellIndex tableMove = NoMove;
-  if (const TableEntry& entry = slotFor(hashed.hash);
-      entryMatches(entry, hashed.hash, eval) && entry.lower == entry.upper && entry.move < CellCount) {
+  if (const TableEntry& entry = slotFor(root.hash);
+      entryMatches(entry, root.hash, eval) && entry.lower == entry.upper && entry.move < CellCount) {
     tableMove = entry.move;
     if (entry.lower >= DecisiveValue || entry.lower <= -DecisiveValue) return {tableMove, 0, 0};
   }
 
-  // Step 9. Against the Opponent's double-four cells keep only the cells that defuse them
-  // all or that make a four of our own; when none is left, take the best partial defence.
+  // Against the Opponent's double-four cells keep only the cells that defuse them all or
+  // that make a four of our own; when none is left, take the best partial defence.
   if (opponentThreats.groupCount > 0) {
     CoverCounts covers;
     countCovers(covers, opponentThreats);
     if (keepDefences(candidates, covers, opponentThreats, engineThreats) == 0) return {bestCover(covers), 0, 0};
   }
 
-  // Step 10. The first ordering: gains, the table move in front.
+  // The first ordering: gains, the table move in front.
   RootScores rootScores = engineGain.gains;
   if (tableMove != NoMove) rootScores[tableMove] = TableMoveScore;
   CellIndex best = tableMove;
   RootResult result{NoMove, 0, 0};
 
-  // Step 11. Iterative deepening.
+  // Iterative deepening.
   for (int depth = FirstIterationDepth;; depth += IterationDepthStep) {
-    // Step 11.1. Order by the last iteration's values.
+    // Order by the last iteration's values.
     restartPicking(candidates);
     orderRootMoves(candidates, rootScores);
-    // Steps 11.2 and 11.3. A single candidate needs no search; none ends it.
+    // A single candidate needs no search; none ends it.
     const std::uint16_t remaining = remainingMoves(candidates);
     if (remaining == 0) break;
     if (best == NoMove) best = candidates.cells[candidates.cursor];
@@ -119,8 +125,8 @@ RootResult searchRoot(Position& position) {
       return result;
     }
 
-    // Steps 11.4 and 11.5. Every candidate; after the first, a null window tests whether a
-    // move beats the best so far before it gets a full window.
+    // Every candidate; after the first, a null window tests whether a move beats the best so
+    // far before it gets a full window.
     Value alpha = Value(-Infinite);
     bool fullWindow = true;
     while (remainingMoves(candidates) > 0) {
@@ -128,20 +134,22 @@ RootResult searchRoot(Position& position) {
       const CellIndex prevBest = best;
       const bool losing = alpha <= -DecisiveValue;
       position.board[m] = Engine;
-      const Value childEval = Value(-Value(eval + engineGain.gains[m]));
-      const std::uint16_t childPly = std::uint16_t(stones + 2);
+      const auto prepareChild = [&] {
+        child.depth = std::int16_t(depth);
+        child.ply = std::uint16_t(stones + 2);
+        child.eval = Value(-Value(eval + engineGain.gains[m]));
+        child.hash = root.hash;
+      };
       const auto fullSearch = [&] {
-        return Value(-opponentFull(position, std::int16_t(depth), childPly, Value(-Infinite), Value(-alpha),
-                                   childEval, opponentGain, engineGain, candidates, opponentThreats, engineThreats,
-                                   hashed));
+        prepareChild();
+        return Value(-opponentFull(position, &child, Value(-Infinite), Value(-alpha)));
       };
       Value v;
       if (fullWindow) {
         v = fullSearch();
       } else {
-        const Value probe = Value(-opponentScout(position, std::int16_t(depth), childPly, Value(-alpha), childEval,
-                                                 opponentGain, engineGain, candidates, opponentThreats,
-                                                 engineThreats, hashed));
+        prepareChild();
+        const Value probe = Value(-opponentScout(position, &child, Value(-alpha)));
         v = probe > alpha ? fullSearch() : alpha;
       }
       position.board[m] = Empty;
@@ -161,14 +169,14 @@ RootResult searchRoot(Position& position) {
     result.value = alpha;
     result.depth = depth;
 
-    // Step 11.6. The search already reaches the decided end of the game, or of the board.
+    // The search already reaches the decided end of the game, or of the board.
     if (depth / PlyDepth >= distanceToEnd(alpha, stones)) break;
-    // Step 11.7. No new iteration after the soft deadline.
+    // No new iteration after the soft deadline.
     if (searchControl.useClock && monotonicNanos() >= searchControl.softDeadline) break;
-    // Step 11.8. Up to the last iteration depth.
+    // Up to the last iteration depth.
     if (depth + IterationDepthStep > searchControl.maxDepth) break;
   }
-  // Step 12.
+  // The best move of the last completed iteration.
   result.move = best;
   return result;
 }

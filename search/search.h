@@ -3,13 +3,10 @@
 #include <cstdint>
 
 #include "position/position.h"
+#include "search/depths.h"
 
 namespace vireo {
 
-// Iterative deepening, in tenths of a ply.
-inline constexpr int FirstIterationDepth = 30;   ///< the first iteration; nodes at or below it never read the clock
-inline constexpr int IterationDepthStep = 20;    ///< two plies per iteration
-inline constexpr int LastIterationDepth = 990;   ///< the deepest iteration
 /// Root ordering score of the move of an exact, undecided table entry: first in the first
 /// iteration.
 inline constexpr std::int16_t TableMoveScore = 10000;

@@ -183,7 +183,7 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
       const CellIndex x = row.cells[i];
       if (!hasPartner(attacker, x)) continue;
       const Value v = playFour(x);
-      if (v > ProvenWinFloor) return v;
+      if (v >= DecisiveValue) return v;
     }
     return 0;
   }

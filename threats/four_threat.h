@@ -24,8 +24,6 @@ inline constexpr std::int16_t FullThreatDepth = 90;
 inline constexpr std::int16_t ThreatDepthFloor = 9;
 /// Depth one step costs.
 inline constexpr std::int16_t ThreatStep = 10;
-/// A value above this (from the attacker's view) is a proven win.
-inline constexpr Value ProvenWinFloor = 28999;
 
 /// The attacker has just put its stone byte on fourCell (ply: the ply of that four). Value
 /// from the defender's view: 0 (nothing proven) or a loss value.

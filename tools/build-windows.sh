@@ -3,16 +3,14 @@
 # pbrain-Vireo15.exe (standard, 15 x 15), with mingw-w64: Release, statically linked. Then
 # checks that they import only Windows' own DLLs.
 #   usage: bash tools/build-windows.sh [BUILD_DIR]      (default: build-windows)
-# Needs the Debian package g++-mingw-w64-x86-64-posix (tools/windows-ci.sh installs it).
+# Needs the Debian package g++-mingw-w64-x86-64-posix (tools/install-deps.sh package installs it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-windows}")
 
-# Neither the tests nor the tools are part of a tournament submission, and some tools need
-# libraries that exist only for the host.
-cmake -S "$root" -B "$build" --no-warn-unused-cli \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVIREO_TESTS=OFF -DVIREO_TOOLS=OFF >/dev/null
+# The windows preset: the toolchain file, Release, neither tests nor tools (they are not part
+# of a tournament submission, and some tools need libraries that exist only for the host).
+cmake -S "$root" --preset windows -B "$build" >/dev/null
 cmake --build "$build" -j 2 --target pbrain-Vireo pbrain-Vireo15
 
 stack=$(sed -n 's/^set(VIREO_WINDOWS_STACK_BYTES \([0-9]*\))$/\1/p' "$root/cmake/windows-stack.cmake")

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "position/evaluation.h"
+#include "protocol/game_record.h"
 #include "position/move_list.h"
 #include "position/threat_map.h"
 

@@ -2,10 +2,12 @@
 # Builds the Windows programs with mingw-w64 and tests them under Wine:
 #   1. installs what is missing: CMake, g++, Python, the mingw-w64 cross compiler, Wine;
 #   2. cross-compiles pbrain-Vireo.exe and pbrain-Vireo15.exe (build-windows/) and checks
-#      their imports, and builds the Linux programs (build-wlinux/) to play against;
+#      their imports, and builds the Linux programs (build/, programs preset) to play against;
 #   3. under Wine: the stack wrapper, the Windows path rule, line ends, flushing and BENCH,
 #      the protocol suite, one complete game per program against the Linux program, and a
-#      long forced line; the same forced line also runs through the Linux programs.
+#      long forced line; the same forced line also runs through the Linux programs;
+#   4. the release packages (tools/package.sh into dist/), unpacked and run, the Windows
+#      programs under the same Wine.
 # Ends with "windows: N passed, N failed"; exit status 1 when a step failed.
 #   usage: bash tools/windows-ci.sh
 # Environment: VIREO_WINEPREFIX (default ~/.wine-vireo) keeps Wine's prefix between runs.
@@ -13,7 +15,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 win_build=$root/build-windows
-host_build=$root/build-wlinux
+host_build=$root/build
 probe_dir=$root/build-windows/probe
 started=$(date +%s)
 
@@ -53,22 +55,9 @@ finish() {
   exit $?
 }
 
-install_missing() {
-  local need=()
-  for pkg in cmake g++ python3 g++-mingw-w64-x86-64-posix wine64 wine; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-  done
-  [ ${#need[@]} -eq 0 ] && return 0
-  local sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  echo "installing: ${need[*]}"
-  $sudo_cmd apt-get update -qq &&
-    $sudo_cmd apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-}
-
+# host_build is the programs preset's folder.
 build_host() {
-  cmake -S "$root" -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DVIREO_TESTS=OFF >/dev/null &&
-    cmake --build "$host_build" -j 2 --target pbrain-Vireo pbrain-Vireo15
+  cmake --preset programs >/dev/null && cmake --build --preset programs -j 2
 }
 
 # The stack wrapper on its own, for both platforms. The Windows probe is linked without the
@@ -113,9 +102,9 @@ one_game() {
 }
 
 export root win_build host_build probe_dir
-export -f install_missing build_host build_probes start_wine windows_path protocol_suite one_game
+export -f build_host build_probes start_wine windows_path protocol_suite one_game
 
-step "install the cross compiler and Wine" 900 install_missing
+step "install the cross compiler and Wine" 900 bash "$root/tools/install-deps.sh" windows
 [ "$failed" -eq 0 ] || finish
 step "cross-compile the Windows programs and check their imports" 1800 bash "$root/tools/build-windows.sh" "$win_build"
 step "build the Linux programs" 1800 build_host
@@ -140,4 +129,7 @@ for size in 20 15; do
   step "$name.exe: long forced line under Wine" 300 \
     python3 "$root/tests/windows/long_forced_line.py" --size "$size" -- wine "$(windows_path "$exe")"
 done
+step "build the release packages" 1800 bash "$root/tools/package.sh"
+step "release packages: unpack and run, the Windows programs under Wine" 900 \
+  python3 "$root/tests/package/package_test.py" "$root/dist"
 finish

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "position/position.h"
+#include "protocol/game_record.h"
 
 namespace vireo::test {
 

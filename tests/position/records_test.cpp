@@ -2,26 +2,13 @@
 // a child list, a stone, both maps and both gain tables) allocates nothing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <type_traits>
 
 #include "board_helpers.h"
 #include "position/evaluation.h"
 #include "position/move_list.h"
 #include "position/threat_map.h"
-
-namespace {
-std::size_t allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/allocation_counter.h"
 
 namespace vireo::test {
 namespace {
@@ -52,7 +39,7 @@ TEST(Records, SearchStepAllocatesNothing) {
   computeEngineGain(engineGains, position);
   computeOpponentGain(opponentGains, position);
 
-  const std::size_t before = allocations;
+  const std::size_t before = heapAllocations();
   const CellIndex cell = cellAt(8, 5);
   ASSERT_TRUE(tryPickMove(root, cell));
   position.board[cell] = Engine;
@@ -74,7 +61,7 @@ TEST(Records, SearchStepAllocatesNothing) {
   GainTable horizonGains = opponentGains;
   applyOpponentGainDeltasHorizon(horizonGains, position, cell);
   position.board[cell] = Empty;
-  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(heapAllocations(), before);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "protocol/game_commands.h"
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 namespace vireo {
 namespace {

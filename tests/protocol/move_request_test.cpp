@@ -7,7 +7,7 @@
 #include "protocol/front_end.h"
 #include "protocol/move_request.h"
 #include "search/control.h"
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 namespace vireo {
 namespace {

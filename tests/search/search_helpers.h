@@ -5,15 +5,18 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "position/evaluation.h"
 #include "position/move_list.h"
 #include "position/position.h"
+#include "protocol/game_record.h"
 #include "position/threat_map.h"
 #include "search/control.h"
 #include "search/node.h"
-#include "threats/transposition.h"
+#include "search/stack.h"
+#include "hashing/transposition.h"
 
 namespace vireo::test {
 
@@ -63,16 +66,20 @@ class SearchTest : public ::testing::Test {
   }
 };
 
-/// The records of a parent node (built from scratch for a loaded position) and the move it
-/// plays, ready to call the node below it. `parent` is the player who moves at the parent.
+/// The records of a parent node (built from scratch for a loaded position, in the first
+/// entry of a search stack) and the move it plays, ready to call the node below it in the
+/// next entry. `parent` is the player who moves at the parent.
 struct ParentNode {
   Position& position;
   Player parent;
-  GainTable engineGain, opponentGain;
-  ThreatMap engineThreats, opponentThreats;
+  std::unique_ptr<SearchStack> stack = makeSearchStack();
+  SearchPly& records = stack->plies[0];
+  GainTable& engineGain = records.gainsOf(Engine);
+  GainTable& opponentGain = records.gainsOf(Opponent);
+  ThreatMap& engineThreats = records.copyOf(Engine);
+  ThreatMap& opponentThreats = records.copyOf(Opponent);
+  MoveList& moves = records.moves;
   NeighbourCounts counts;
-  MoveList moves;
-  HashedPosition hashed;
   Value engineEval;  ///< static evaluation before the move, Engine's view
   CellIndex move = NoMove;
 
@@ -81,8 +88,9 @@ struct ParentNode {
     computeOpponentGain(opponentGain, position);
     buildThreatMap(engineThreats, position, Engine);
     buildThreatMap(opponentThreats, position, Opponent);
+    records.threats = {&engineThreats, &opponentThreats};
     buildMoveList(moves, counts, position);
-    hashed = positionHash(position);
+    records.hash = positionHash(position).hash;
     engineEval = staticEvaluation(position);
   }
   ParentNode(const ParentNode&) = delete;
@@ -103,28 +111,28 @@ struct ParentNode {
     return parent == Engine ? Value(-Value(engineEval + engineGain.gains[move]))
                             : Value(-Value(-engineEval + opponentGain.gains[move]));
   }
-  const GainTable& gainMover() const { return parent == Engine ? opponentGain : engineGain; }
-  const GainTable& gainOther() const { return parent == Engine ? engineGain : opponentGain; }
-  const ThreatMap& threatsMover() const { return parent == Engine ? opponentThreats : engineThreats; }
-  const ThreatMap& threatsOther() const { return parent == Engine ? engineThreats : opponentThreats; }
   /// The hash of the child's position (the move included).
-  std::uint64_t childHash() const { return hashed.hash ^ stoneKey(position.firstPlayer, parent, move); }
+  std::uint64_t childHash() const { return records.hash ^ stoneKey(position.firstPlayer, parent, move); }
 
+  /// The child's entry, handed down as a parent does.
+  SearchPly* childEntry(std::int16_t depth, std::uint16_t ply) {
+    SearchPly& entry = stack->plies[1];
+    entry.depth = depth;
+    entry.ply = ply;
+    entry.eval = childEval();
+    entry.hash = records.hash;
+    return &entry;
+  }
   Value scout(std::int16_t depth, std::uint16_t ply, Value beta) {
     const auto node = parent == Engine ? &opponentScout : &engineScout;
-    return node(position, depth, ply, beta, childEval(), gainMover(), gainOther(), moves, threatsMover(),
-                threatsOther(), hashed);
+    return node(position, childEntry(depth, ply), beta);
   }
   Value full(std::int16_t depth, std::uint16_t ply, Value alpha, Value beta) {
     const auto node = parent == Engine ? &opponentFull : &engineFull;
-    return node(position, depth, ply, alpha, beta, childEval(), gainMover(), gainOther(), moves, threatsMover(),
-                threatsOther(), hashed);
+    return node(position, childEntry(depth, ply), alpha, beta);
   }
   /// The horizon node after an Engine move.
-  Value leaf(std::uint16_t ply, Value alpha, Value beta) {
-    return opponentLeaf(position, ply, alpha, beta, childEval(), opponentGain, moves, opponentThreats,
-                        engineThreats);
-  }
+  Value leaf(std::uint16_t ply, Value alpha, Value beta) { return opponentLeaf(position, childEntry(0, ply), alpha, beta); }
 };
 
 /// The ply number of the root's children for a position.

@@ -11,6 +11,7 @@ to misbehave from its --after-th move request on (1 = the first):
   error      answer an ERROR line
   twolines   answer the move followed by a second line in the same write
   late       answer a legal move after --delay-ms milliseconds
+  budget     answer a legal move after the timeout_turn of the last INFO (default 5000 ms)
   crash      exit with status 3 without answering
   stubborn   ignore END and SIGTERM (only SIGKILL ends it)
 
@@ -50,6 +51,7 @@ def main():
 
     script = [tuple(int(v) for v in m.split(",")) for m in args.script.split()]
     size = 0
+    timeout_turn = 5000
     board = {}  # (x, y) -> 1 own, 2 opponent
     requests = 0
 
@@ -74,6 +76,8 @@ def main():
             os._exit(3)
         if mode == "late":
             time.sleep(args.delay_ms / 1000)
+        if mode == "budget":
+            time.sleep(timeout_turn / 1000)
         if mode == "occupied" and board:
             say("%d,%d" % next(iter(board)))
             return
@@ -109,7 +113,8 @@ def main():
             board.clear()
             say("OK")
         elif command == "INFO" or command == "CONFIG":
-            pass
+            if words[1:2] == ["timeout_turn"] and len(words) == 3 and words[2].isdigit():
+                timeout_turn = int(words[2])
         elif command == "ABOUT":
             say('name="fake", version="1", argv="%s"' % " ".join(sys.argv[1:]))
         elif command == "BEGIN":

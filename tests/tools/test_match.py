@@ -217,6 +217,21 @@ class Games(MatchTest):
         self.assertEqual(game["faults"][0]["kind"], "timeout")
         self.assertIn(len(game["moves"]), range(7, 12))
 
+    def test_each_program_gets_its_own_time_per_move(self):
+        # Fakes that take their whole timeout_turn: the first gets 600 ms, the second 100 ms,
+        # and each is held to its own limit (a shared 100 ms limit would time the first out).
+        first = toolkit.fake_wrapper(self.dir, "first", "--mode", "budget")
+        second = toolkit.fake_wrapper(self.dir, "second", "--mode", "budget")
+        status, data, out = self.match(first, second, "--size", "15", "-n", "2",
+                                       "--max-moves", "8", "--timeout-turn1", "600",
+                                       "--timeout-turn2", "100", "--tolerance", "300")
+        self.assertEqual(status, 0, out)
+        self.assertIn("timeout_turn 600 / 100 ms", out)
+        one, two = data["engines"]
+        self.assertEqual((one["timeout_turn"], two["timeout_turn"]), (600, 100))
+        self.assertGreaterEqual(one["avg_ms"], 550)
+        self.assertLess(two["avg_ms"], 400)
+
 
 if __name__ == "__main__":
     unittest.main()

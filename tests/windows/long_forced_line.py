@@ -17,7 +17,8 @@ ladder move by move and finish with the double four.
 
 On a native Linux program the test also reads how much of the search thread's stack the
 first request touched (the stack mapping's resident size before and after), and checks that
-it is at least 2 KiB per ply of the line: the line was searched to its end, a frame per ply.
+it is at least half a KiB per ply of the line: the line was searched to its end, a frame per ply.
+(The per-node records live on the search's own heap stack; the frames hold the rest.)
 
 Prints one line per failed check and "N passed, N failed"; exit status 1 on a failure.
 """
@@ -204,7 +205,7 @@ def main():
             after = stack_resident_kib(program.process.pid)
             print(f"first request: {plies} plies to the double four, search stack {after - before} KiB "
                   f"deeper than before the search ({after} KiB touched)")
-            check(after - before >= 2 * plies, f"the search stack grew by at least {2 * plies} KiB")
+            check(2 * (after - before) >= plies, f"the search stack grew by at least {plies / 2:.1f} KiB")
     status = program.stop()
     check(status == 0, f"END: exit status {status}")
     print(f"{passed} passed, {failed} failed")

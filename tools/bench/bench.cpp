@@ -15,7 +15,7 @@
 #include "position/position.h"
 #include "search/control.h"
 #include "search/search.h"
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 #include "tools/bench/bench_position.h"
 
 namespace {
@@ -50,7 +50,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
       const char* v = value();
       if (!v) return false;
       options.depth = std::atoi(v);
-      if (options.depth < 30 || options.depth > 990) return false;
+      if (options.depth < FirstIterationDepth || options.depth > LastIterationDepth) return false;
     } else if (arg == "--file") {
       const char* v = value();
       if (!v) return false;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 namespace vireo {
 namespace {

@@ -1,7 +1,7 @@
 // The slot protocol of the search nodes: probe, cutoff, claim or scratch, reset.
 #include <algorithm>
 
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 namespace vireo {
 

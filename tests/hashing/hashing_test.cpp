@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 // A test below asks for an impossible table; the sanitizer's allocator must then return null
 // as the plain one does instead of aborting the program.

@@ -1,7 +1,7 @@
 // The Zobrist keys and the hash of a position.
 #include <random>
 
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 namespace vireo {
 

@@ -1,7 +1,7 @@
 // Sizing and allocation of the transposition table.
 #include <cstring>
 
-#include "threats/transposition.h"
+#include "hashing/transposition.h"
 
 #ifdef __linux__
 #include <sys/mman.h>

@@ -1,0 +1,130 @@
+#pragma once
+// The order in which a search node tries its moves, stage by stage:
+//   forced block  the other side has a four: its completion cell is the only move;
+//   single move   the only candidate;
+//   table move    the move the table entry names, without any ordering;
+//   first scan    the best-keyed move, found by one scan past any move-count limit;
+//   last move     one candidate left after these: no ordering;
+//   the rest      in node order, as far as the move-count limit allows: selected one at a
+//                 time when every child is a horizon node (which reads only which cells the
+//                 list holds), else the whole range sorted, as deeper children copy the list.
+// The node runs one loop over the picked moves; each pick says how deep its child is
+// searched and what the table records when the move ends the node or raises alpha.
+#include <cstdint>
+#include <new>
+
+#include "hashing/transposition.h"
+#include "position/move_list.h"
+#include "search/depths.h"
+#include "search/stack.h"
+#include "threats/ordering.h"
+
+namespace vireo {
+
+struct PickedMove {
+  CellIndex cell = NoMove;      ///< NoMove: no move left
+  std::int16_t depth = 0;       ///< the child's depth
+  CellIndex recorded = NoMove;  ///< the move the slot records for a cutoff or a new alpha
+  bool recordedAlways = false;  ///< the slot records it whatever the move's value (the table move)
+  bool limited = false;         ///< a failed move lowers the move-count limit
+};
+
+template <Player Mover, NodeKind Kind>
+class MovePicker {
+ public:
+  static constexpr bool FullWindow = Kind == FullNode;
+  /// Ordering bonus of a four-making cell.
+  static constexpr std::int16_t KeyBonus = FullWindow ? FullFourBonus : ScoutFourBonus;
+
+  /// `node` holds the list and the mover's gains and links; `childDepth` is depth - PlyDepth
+  /// with any defence extension. forcedBlock is NoMove unless the other side has a four.
+  MovePicker(SearchPly& node, CellIndex forcedBlock, CellIndex tableMove, std::int16_t depth, std::int16_t childDepth)
+      : node_(node), list_(node.moves), forcedBlock_(forcedBlock), tableMove_(tableMove), depth_(depth),
+        childDepth_(childDepth) {}
+
+  /// The next move, picked in the node's list; cell NoMove when none is left.
+  PickedMove next() {
+    switch (stage_) {
+      case Stage::Start:
+        if (forcedBlock_ != NoMove) {
+          stage_ = Stage::Done;
+          pickMove(list_, forcedBlock_);
+          return {forcedBlock_, extended(std::int16_t(depth_ - PlyDepth), ForcedBlockExtension)};
+        }
+        if (remainingMoves(list_) == 1) {
+          stage_ = Stage::Done;
+          return {nextMove(list_), extended(childDepth_, SingleMoveExtension)};
+        }
+        stage_ = Stage::FirstScan;
+        if (tableMove_ < CellCount && tryPickMove(list_, tableMove_))
+          return {tableMove_, childDepth_, tableMove_, true, true};
+        [[fallthrough]];
+      case Stage::FirstScan: {
+        stage_ = Stage::AfterFirst;
+        const CellIndex m = pickBestKeyed(list_, gains(), threats(), KeyBonus);
+        return {m, extended(childDepth_, FirstMoveExtension), NoMove, false, true};
+      }
+      case Stage::AfterFirst:
+        if (remainingMoves(list_) == 1) {
+          stage_ = Stage::Done;
+          const CellIndex m = nextMove(list_);
+          return {m, childDepth_, m};
+        }
+        if (remainingMoves(list_) == 0) break;
+        if (answeredAtHorizon()) {
+          stage_ = Stage::Selected;
+          selection_ = new (&node_.selection) SelectionOrder(list_, gains(), threats(), KeyBonus);
+        } else {
+          stage_ = Stage::Sorted;
+          if constexpr (FullWindow)
+            orderFullMoves(list_, gains(), threats());
+          else
+            orderScoutMoves(list_, gains(), threats());
+        }
+        [[fallthrough]];
+      case Stage::Selected:
+      case Stage::Sorted:
+        if (remainingMoves(list_) == 0) break;
+        {
+          const CellIndex m = stage_ == Stage::Selected ? selection_->pick(list_) : nextMove(list_);
+          return {m, childDepth_, m, false, true};
+        }
+      case Stage::Done:
+        break;
+    }
+    stage_ = Stage::Done;
+    return {};
+  }
+
+  /// The move after the one just picked, when the rest is sorted: its slot can load while
+  /// the current move is searched. NoMove otherwise.
+  CellIndex upcoming() const {
+    return stage_ == Stage::Sorted && remainingMoves(list_) > 0 ? list_.cells[list_.cursor] : NoMove;
+  }
+
+ private:
+  enum class Stage : std::uint8_t { Start, FirstScan, AfterFirst, Selected, Sorted, Done };
+
+  /// Only full-window nodes extend forced and narrowed lines.
+  static constexpr std::int16_t extended(std::int16_t depth, std::int16_t extension) {
+    return FullWindow ? std::int16_t(depth + extension) : depth;
+  }
+  /// Whether every remaining move is answered by the horizon node: an Engine move whose child
+  /// depth is below HorizonDepth (null-window nodes give their children depth - PlyDepth).
+  bool answeredAtHorizon() const {
+    return Mover == Engine && (FullWindow ? childDepth_ : std::int16_t(depth_ - PlyDepth)) < HorizonDepth;
+  }
+  const GainTable& gains() const { return node_.gainsOf(Mover); }
+  const ThreatMap& threats() const { return node_.threatsOf(Mover); }
+
+  SearchPly& node_;
+  MoveList& list_;
+  SelectionOrder* selection_ = nullptr;
+  CellIndex forcedBlock_;
+  CellIndex tableMove_;
+  std::int16_t depth_;
+  std::int16_t childDepth_;
+  Stage stage_ = Stage::Start;
+};
+
+}  // namespace vireo

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Checks the release packages that tools/package.sh wrote: unpacks each into a fresh folder
+and runs what it holds, as a tournament organiser or a user would.
+
+Usage: package_test.py [--launcher CMD] DIST
+    --launcher CMD   starts the Windows programs (default: wine)
+
+- SHA256SUMS names exactly the three packages, with their checksums.
+- Each Windows zip holds one member, its program, at the root, and stays under 8 MB; the
+  program, started under Wine by its absolute path, answers ABOUT with its rule, START with
+  OK, BEGIN with the centre and a TURN with a move of its own.
+- The Linux archive holds one folder with exactly the files listed below; both programs pass
+  the same session, the launcher started as ./name (as some managers start brains) answers
+  ABOUT, vireo-match plays one clean game between the packed programs, and vireo-play finds
+  the engine beside itself and answers a typed move.
+
+Prints a line per failed check and "package: N passed, N failed"; exit status 1 on a failure.
+"""
+
+import argparse
+import hashlib
+import os
+import re
+import subprocess
+import sys
+import tarfile
+import tempfile
+import zipfile
+
+TESTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path[:0] = [os.path.join(os.path.dirname(TESTS), "tools"), os.path.join(TESTS, "protocol"),
+                os.path.join(TESTS, "windows")]
+import brainlib as bl  # noqa: E402
+from protocol_test import about_pattern  # noqa: E402
+from wine_platform_test import Checks  # noqa: E402
+
+ZIP_LIMIT = 8_000_000
+WINDOWS = {"vireo-freestyle20-windows.zip": ("pbrain-Vireo.exe", 20),
+           "vireo-standard15-windows.zip": ("pbrain-Vireo15.exe", 15)}
+LINUX = "vireo-linux-x86_64.tar.gz"
+LINUX_FOLDER = "vireo-linux-x86_64"
+LINUX_FILES = {"pbrain-Vireo", "pbrain-Vireo15", "pbrain-Vireo.sh", "pbrain-Vireo15.sh",
+               "vireo-play", "vireo-match", "brainlib.py", "README.txt"}
+REPLY_SECONDS = 60  # generous: a cold Wine takes a while to start a program
+
+
+def session(checks, label, path, size, launcher=()):
+    """ABOUT, START, BEGIN and one TURN through pipes; every reply checked."""
+    centre = size // 2
+    brain = bl.Brain(path, launcher, label)
+    try:
+        brain.start()
+        brain.send("ABOUT")
+        line, _ = brain.read_line(REPLY_SECONDS)
+        checks.expect(re.fullmatch(about_pattern(size), line), label + ": ABOUT", repr(line))
+        brain.send("START %d" % size)
+        line, _ = brain.read_line(REPLY_SECONDS)
+        checks.expect(line == "OK", label + ": START %d answers OK" % size, repr(line))
+        brain.send("INFO timeout_turn 300", "BEGIN")
+        line, _ = brain.read_line(REPLY_SECONDS)
+        checks.expect(line == "%d,%d" % (centre, centre), label + ": BEGIN plays the centre",
+                      repr(line))
+        brain.send("TURN %d,%d" % (centre + 1, centre))
+        line, _ = brain.read_line(REPLY_SECONDS)
+        cell = bl.parse_xy(line)
+        checks.expect(cell is not None and all(0 <= v < size for v in cell)
+                      and cell not in ((centre, centre), (centre + 1, centre)),
+                      label + ": TURN answers a move on an empty cell", repr(line))
+        brain.send("END")
+        brain.proc.wait(timeout=REPLY_SECONDS)
+        checks.expect(brain.proc.returncode == 0, label + ": END ends it with status 0",
+                      brain.exit_description())
+    except (bl.BrainError, OSError, subprocess.TimeoutExpired) as e:
+        checks.expect(False, label + ": session", str(e))
+    finally:
+        brain.stop(grace=5)
+
+
+def check_sums(checks, dist):
+    try:
+        with open(os.path.join(dist, "SHA256SUMS")) as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        checks.expect(False, "SHA256SUMS", str(e))
+        return
+    listed = {}
+    for line in lines:
+        digest, _, name = line.partition("  ")
+        listed[name] = digest
+    checks.expect(set(listed) == set(WINDOWS) | {LINUX}, "SHA256SUMS names the three packages",
+                  ", ".join(sorted(listed)))
+    for name, digest in sorted(listed.items()):
+        try:
+            with open(os.path.join(dist, name), "rb") as f:
+                actual = hashlib.sha256(f.read()).hexdigest()
+        except OSError as e:
+            actual = str(e)
+        checks.expect(actual == digest, "checksum of " + name, actual)
+
+
+def check_windows(checks, dist, launcher):
+    for package, (program, size) in sorted(WINDOWS.items()):
+        path = os.path.join(dist, package)
+        bytes_ = os.path.getsize(path) if os.path.exists(path) else -1
+        if not checks.expect(0 < bytes_ < ZIP_LIMIT, "%s is under 8 MB" % package,
+                             "%d bytes" % bytes_):
+            continue
+        with zipfile.ZipFile(path) as z, tempfile.TemporaryDirectory() as folder:
+            names = z.namelist()
+            if not checks.expect(names == [program], "%s holds only %s at its root"
+                                 % (package, program), ", ".join(names)):
+                continue
+            z.extractall(folder)
+            exe = os.path.join(folder, program)
+            with open(exe, "rb") as f:
+                checks.expect(f.read(2) == b"MZ", program + " is a Windows program")
+            session(checks, package + ": " + program, exe, size, launcher)
+
+
+def check_linux(checks, dist):
+    path = os.path.join(dist, LINUX)
+    if not checks.expect(os.path.isfile(path), LINUX + " exists"):
+        return
+    with tarfile.open(path) as tar, tempfile.TemporaryDirectory() as folder:
+        names = set(tar.getnames())
+        wanted = {LINUX_FOLDER} | {LINUX_FOLDER + "/" + f for f in LINUX_FILES}
+        if not checks.expect(names == wanted, LINUX + " holds %s/ with its files" % LINUX_FOLDER,
+                             "extra: %s, missing: %s" % (sorted(names - wanted),
+                                                         sorted(wanted - names))):
+            return
+        # Only the names checked above are in it; Python's older than 3.11.4 lack filters.
+        if hasattr(tarfile, "data_filter"):
+            tar.extractall(folder, filter="data")
+        else:
+            tar.extractall(folder)
+        home = os.path.join(folder, LINUX_FOLDER)
+        for program, size in (("pbrain-Vireo", 20), ("pbrain-Vireo15", 15)):
+            session(checks, LINUX + ": " + program, os.path.join(home, program), size)
+
+        run = subprocess.run(["./pbrain-Vireo15.sh"], cwd=home, input="ABOUT\nEND\n",
+                             capture_output=True, text=True, timeout=REPLY_SECONDS)
+        checks.expect(re.fullmatch(about_pattern(15), run.stdout.strip()),
+                      LINUX + ": ./pbrain-Vireo15.sh answers ABOUT", repr(run.stdout))
+
+        run = subprocess.run(["./vireo-match", "pbrain-Vireo15", "pbrain-Vireo15", "--size", "15",
+                              "-n", "1", "--timeout-turn", "100", "--quiet"],
+                             cwd=home, capture_output=True, text=True, timeout=600)
+        checks.expect(run.returncode == 0 and "game 1: " in run.stdout,
+                      LINUX + ": vireo-match plays a clean game", run.stdout + run.stderr)
+
+        # No terminal: vireo-play reads the typed lines from its input.
+        run = subprocess.run(["./vireo-play", "--no-prompt", "--no-save", "-s", "0.2"], cwd=home,
+                             input="h8\nquit\n", capture_output=True, text=True, timeout=120)
+        checks.expect(run.returncode == 0 and re.search(r"Vireo plays [a-o]\d+ ", run.stdout),
+                      LINUX + ": vireo-play answers a typed move", run.stdout[-500:] + run.stderr)
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Unpack and run the release packages.")
+    ap.add_argument("dist", help="the folder tools/package.sh wrote")
+    ap.add_argument("--launcher", default="wine", help="starts the Windows programs")
+    opts = ap.parse_args()
+    checks = Checks()
+    check_sums(checks, opts.dist)
+    check_linux(checks, opts.dist)
+    check_windows(checks, opts.dist, bl.launcher_words(opts.launcher))
+    print("package: %d passed, %d failed" % (checks.passed, checks.failed))
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
