@@ -15,7 +15,7 @@ cmake --build build-wasm -j "$jobs"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs" --target pbrain-Vireo pbrain-Vireo15 vireo-bench_20 vireo-bench_15
 
-ctest --test-dir build-wasm/web --output-on-failure
+ctest --test-dir build-wasm --output-on-failure
 # Selenium is Debian's, seen by the system's python3.
 /usr/bin/python3 tests/web/same_engine.py build
 /usr/bin/python3 tests/web/test_page.py
