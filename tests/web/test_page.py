@@ -293,6 +293,22 @@ class SearchReport(PageTest):
         self.assertEqual(self.text("status"), "Vireo wins with five in a row.")
         self.assertEqual(self.text("report"), "Vireo answered at once, without a search.")
 
+    def test_decided_value_in_moves_to_the_five(self):
+        # White (the engine) to move with a won attack; black answers far away every time, so
+        # the engine completes its five with exactly the number of moves it reports.
+        self.new_game(15)
+        self.load("board 15\n0,14 5,5 14,14 6,5 14,0 7,6 0,0 5,7 1,0\n")
+        self.wait(lambda: self.state() == "ready" and len(self.moves()) == 10, ENGINE_WAIT, "the reply")
+        first = re.match(r"^Vireo wins in (\d+) moves · depth \d+ ·", self.text("report"))
+        self.assertIsNotNone(first, self.text("report"))
+        count = int(first.group(1))
+        far = [(14, 7), (0, 7), (14, 10), (0, 10), (10, 14), (10, 0), (14, 3), (3, 14)]
+        for cell in far[:count - 1]:
+            self.assertNotEqual(self.state(), "over")
+            self.play(cell)
+        self.assertEqual(self.text("status"), "Vireo wins with five in a row.")
+        self.assertEqual(len(self.moves()), 10 + 2 * (count - 1))
+
 
 class KeyboardPhoneDark(PageTest):
 
