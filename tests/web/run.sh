@@ -9,13 +9,12 @@ cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
 bash tools/install-web-deps.sh
-export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-wasm -j "$jobs"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs" --target pbrain-Vireo pbrain-Vireo15 vireo-bench_20 vireo-bench_15
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm -j "$jobs"
+ctest --preset wasm
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target pbrain-Vireo pbrain-Vireo15 vireo-bench_20 vireo-bench_15
 
-ctest --test-dir build-wasm --output-on-failure
 # Selenium is Debian's, seen by the system's python3.
 /usr/bin/python3 tests/web/same_engine.py build
 /usr/bin/python3 tests/web/test_page.py
