@@ -191,6 +191,21 @@ class Rules(PageTest):
                     self.assertIn("Black makes a line of 6, which does not win", self.text("status"))
                     self.check_board(size)
 
+    def test_full_board_is_a_draw(self):
+        # Colours in diagonal bands two cells wide hold no five anywhere: 113 black, 112 white.
+        colour = {(x, y): bl.BLACK if (x + 2 * y) % 4 < 2 else bl.WHITE
+                  for x in range(15) for y in range(15)}
+        black = [c for c in sorted(colour) if colour[c] == bl.BLACK]
+        white = [c for c in sorted(colour) if colour[c] == bl.WHITE]
+        last = black.pop()
+        moves = [m for pair in zip(black, white) for m in pair]
+        self.load(bl.format_record(bl.Record(15, moves=moves)))
+        self.wait(lambda: len(self.moves()) == 224, 10, "the loaded game")
+        self.play(last)
+        self.assertEqual(self.state(), "over")
+        self.assertEqual(self.text("status"), "The board is full: a draw.")
+        self.assertEqual(len(self.moves()), 225)
+
     def test_taken_cell_and_thinking_engine_ignore_clicks(self):
         self.new_game(15, seconds="3")
         self.click((7, 7))
