@@ -90,7 +90,7 @@ function show() {
     item.className = i % 2 === 0 ? "black" : "white";
     return item;
   }));
-  page.moves.lastElementChild?.scrollIntoView({ block: "nearest" });
+  page.moves.scrollTop = page.moves.scrollHeight;  // the list only: the page stays where it is
   const over = game.result !== "unfinished";
   page.takeBack.disabled = game.thinking || !board.moves.some((cell) => board.at(cell) === game.human);
   page.save.disabled = board.moves.length === 0;
