@@ -101,7 +101,8 @@ class PageTest(unittest.TestCase):
             f.write(text)
         try:
             self.driver.find_element(By.ID, "load").send_keys(f.name)
-            self.wait(lambda: self.text("message"), 10, "the load's message")
+            self.wait(lambda: os.path.basename(f.name) in self.text("message"), 10,
+                      "the message on %s" % f.name)
         finally:
             os.unlink(f.name)
 
