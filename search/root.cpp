@@ -181,9 +181,11 @@ RootResult searchRoot(Position& position) {
   return result;
 }
 
+RootResult lastSearch{NoMove, 0, 0};
+
 CellIndex chooseMove(Position& position) {
-  if (position.history.empty()) return centreCell;
-  return searchRoot(position).move;
+  lastSearch = position.history.empty() ? RootResult{centreCell, 0, 0} : searchRoot(position);
+  return lastSearch.move;
 }
 
 }  // namespace vireo

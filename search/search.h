@@ -18,6 +18,10 @@ struct RootResult {
   int depth;    ///< depth of the last completed iteration (0 when no search ran)
 };
 
+/// What the last chooseMove found (depth and value 0 when it answered without a search), for
+/// the browser's search report.
+extern RootResult lastSearch;
+
 /// The cell the engine plays: the centre on an empty board, else searchRoot's move. NoMove
 /// only when the board is full. The transposition table must exist.
 CellIndex chooseMove(Position& position);

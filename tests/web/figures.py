@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""Figures of the browser build, measured on this machine and printed (nothing is asserted):
+the WebAssembly benchmark's nodes per second as a share of the native benchmark's, run one after
+the other on each board; the page's load to a playable board and to a ready engine; the first
+engine move's time at 2 s per move; and the size of the files a visitor downloads.
+
+Usage: figures.py NATIVE_BUILD_DIR   (the site and the WebAssembly tools built in build-wasm/)"""
+
+import gzip
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+import browser  # noqa: E402
+
+from selenium.webdriver.common.by import By  # noqa: E402
+
+WASM = os.path.join(browser.PROJECT, "build-wasm", "web")
+BENCH_DEPTH = "90"
+
+
+def nodes_per_second(command):
+    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    return float(re.search(r"nodes/s\s+(\d+)", out).group(1))
+
+
+def speed():
+    for size in (20, 15):
+        native = nodes_per_second([os.path.join(sys.argv[1], "tools", "vireo-bench_%d" % size),
+                                   "--quiet", "--depth", BENCH_DEPTH])
+        wasm = nodes_per_second(["node", "--no-experimental-fetch",
+                                 os.path.join(WASM, "vireo-bench_%d.js" % size),
+                                 "--quiet", "--depth", BENCH_DEPTH])
+        print("%dx%d benchmark at depth %s: native %.0f nodes/s, WebAssembly %.0f nodes/s (%.0f%%)"
+              % (size, size, BENCH_DEPTH, native, wasm, 100 * wasm / native))
+
+
+def page():
+    site = browser.Site()
+    chromium = browser.Browser()
+    driver = chromium.driver
+    try:
+        driver.get(site.url)
+        chromium.wait_for(lambda: driver.execute_script(
+            "return performance.getEntriesByName('vireo-engine-ready').length"), 60, "the engine")
+        shown, ready = driver.execute_script(
+            "return ['vireo-board-shown', 'vireo-engine-ready']"
+            ".map((name) => performance.getEntriesByName(name)[0].startTime)")
+        print("page load to a playable board %.0f ms, to the engine ready %.0f ms" % (shown, ready))
+        driver.find_element(By.CSS_SELECTOR, '[data-cell="7,7"]').click()
+        clicked = driver.execute_script("return performance.now()")
+        chromium.wait_for(lambda: driver.execute_script(
+            "return document.querySelectorAll('#moves li').length === 2"), 60, "the first move")
+        answered = driver.execute_script("return performance.now()")
+        print("first engine move at 2 s per move: %.2f s after the click, report: %s"
+              % ((answered - clicked) / 1000, driver.find_element(By.ID, "report").text))
+    finally:
+        chromium.close()
+        site.close()
+
+
+def sizes():
+    site = os.path.join(WASM, "site")
+    total = packed = 0
+    for name in sorted(os.listdir(site)):
+        with open(os.path.join(site, name), "rb") as f:
+            data = f.read()
+        total += len(data)
+        packed += len(gzip.compress(data, 9))
+    # One board's module is loaded per game.
+    one = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site) if "15" not in n)
+    print("site files %d KiB (%d KiB gzip-compressed); a visitor playing one board loads %d KiB"
+          % (total // 1024, packed // 1024, one // 1024))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        raise SystemExit(__doc__)
+    speed()
+    page()
+    sizes()

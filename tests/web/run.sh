@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The browser build's tests: installs Emscripten and a headless chromium where missing, builds
+# the WebAssembly modules and the page (build-wasm/) and the native programs (build/) as needed,
+# then checks that the WebAssembly benchmark signature equals the native one, that the engine in
+# the browser answers as the native programs do, and the page in headless chromium; last, it
+# prints the speed, timing and size figures of the browser build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+bash tools/install-web-deps.sh
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm -j "$jobs"
+ctest --preset wasm
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target pbrain-Vireo pbrain-Vireo15 vireo-bench_20 vireo-bench_15
+
+# Selenium is Debian's, seen by the system's python3.
+/usr/bin/python3 tests/web/same_engine.py build
+/usr/bin/python3 tests/web/test_page.py
+/usr/bin/python3 tests/web/figures.py build
