@@ -48,7 +48,8 @@ struct SearchStack {
   std::array<SearchPly, SearchStackSize> plies;
 };
 
-/// A stack whose entries are left unwritten: each node fills its entry before it reads it.
-inline std::unique_ptr<SearchStack> makeSearchStack() { return std::make_unique_for_overwrite<SearchStack>(); }
+/// A stack whose records are left unwritten (default-initialised): each node fills its entry
+/// before it reads it.
+inline std::unique_ptr<SearchStack> makeSearchStack() { return std::unique_ptr<SearchStack>(new SearchStack); }
 
 }  // namespace vireo
