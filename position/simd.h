@@ -52,26 +52,34 @@ VIREO_LANES void storeAlignedLanes(T* to, Lanes lanes) {
   _mm_store_si128(reinterpret_cast<__m128i*>(to), lanes);
 }
 
-// Gathers: values from scattered places, one lane each.
+// Gathers: values from scattered places, one lane each. The search calls them in its inner
+// loops, so nothing on the way to the reads may stay a call.
+
+namespace detail {
+/// `into` with lane First + K replaced by read(Skip + K) for each K.
+template <int First, int Skip, typename Read, int... K>
+VIREO_LANES Lanes insertEach(Lanes into, Read& read, std::integer_sequence<int, K...>) {
+  ((into = _mm_insert_epi16(into, read(Skip + K), First + K)), ...);
+  return into;
+}
+}  // namespace detail
 
 /// `into` with lanes First .. First + Count - 1 replaced by read(0) .. read(Count - 1).
 template <int Count, int First = 0, typename Read>
 VIREO_LANES Lanes insertLanes(Lanes into, Read&& read) {
   static_assert(Count >= 0 && First >= 0 && First + Count <= 8);
-  return [&]<int... K>(std::integer_sequence<int, K...>) {
-    ((into = _mm_insert_epi16(into, read(K), First + K)), ...);
-    return into;
-  }(std::make_integer_sequence<int, Count>{});
+  return detail::insertEach<First, 0>(into, read, std::make_integer_sequence<int, Count>{});
 }
 /// Lane i holds read(i) for i = 0 .. 7.
 template <typename Read>
 VIREO_LANES Lanes gatherLanes(Read&& read) {
-  return insertLanes<7, 1>(_mm_cvtsi32_si128(std::uint16_t(read(0))), [&](int k) { return read(k + 1); });
+  return detail::insertEach<1, 1>(_mm_cvtsi32_si128(std::uint16_t(read(0))), read,
+                                  std::make_integer_sequence<int, 7>{});
 }
 /// Lane i holds read(cells[i]) for i = 0 .. 7.
 template <typename Read>
 VIREO_LANES Lanes gatherCellLanes(const CellIndex* cells, Read&& read) {
-  return gatherLanes([&](int i) { return read(cells[i]); });
+  return gatherLanes([&](int i) __attribute__((always_inline)) { return read(cells[i]); });
 }
 /// Lane I, zero-extended.
 template <int I>
