@@ -150,16 +150,17 @@ inline void slideRun(std::int16_t* gains, std::int16_t* stoneGain, const WindowC
     int beforeFlanks = 0, afterFlanks = 0;
     if (run.sides & Before) {
       const DeltaPair& before = flanked[w[-1]];
-      x = insertLanes<1, 0>(x, [&](int) { return before.cells; });
+      x = insertLane<0>(x, before.cells);
       if constexpr (flankedFlanks) beforeFlanks = before.flanks;
     }
     if (run.sides & After) {
       const DeltaPair& after = flanked[w[L]];
-      x = insertLanes<1, L + 1>(x, [&](int) { return after.cells; });
+      x = insertLane<L + 1>(x, after.cells);
       if constexpr (flankedFlanks) afterFlanks = after.flanks;
     }
-    x = insertLanes<L, 1>(x, [&](int t) { return inner[w[t]].cells; });
-    f = insertLanes<L, 1>(f, [&](int t) { return inner[w[t]].flanks; });
+    [&]<int... T>(std::integer_sequence<int, T...>) {
+      ((x = insertLane<T + 1>(x, inner[w[T]].cells), f = insertLane<T + 1>(f, inner[w[T]].flanks)), ...);
+    }(std::make_integer_sequence<int, L>{});
     if constexpr (flankedFlanks) {
       if (const int both = beforeFlanks + afterFlanks; both != 0) addTo(stoneGain, 0, both);
       if (beforeFlanks != 0 && (run.sides & BeforeOuter)) add(-2, beforeFlanks);

@@ -81,6 +81,12 @@ template <typename Read>
 VIREO_LANES Lanes gatherCellLanes(const CellIndex* cells, Read&& read) {
   return gatherLanes([&](int i) __attribute__((always_inline)) { return read(cells[i]); });
 }
+/// `into` with lane I replaced by the low 16 bits of `value`.
+template <int I>
+VIREO_LANES Lanes insertLane(Lanes into, int value) {
+  static_assert(I >= 0 && I < 8);
+  return _mm_insert_epi16(into, value, I);
+}
 /// Lane I, zero-extended.
 template <int I>
 VIREO_LANES int laneAt(Lanes lanes) {

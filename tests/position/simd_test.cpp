@@ -78,6 +78,7 @@ TEST(Lanes, GathersTakeEachLaneFromItsCell) {
   // Lanes 2 .. 4 replaced, the others kept.
   const Lanes partly = insertLanes<3, 2>(everyLane(-7), [](int k) { return 10 + k; });
   EXPECT_EQ(lanesOf(partly), (Eight{-7, -7, 10, 11, 12, -7, -7, -7}));
+  EXPECT_EQ(lanesOf(insertLane<7>(partly, -2)), (Eight{-7, -7, 10, 11, 12, -7, -7, -2}));
   EXPECT_EQ(laneAt<3>(partly), 11);
   EXPECT_EQ(firstLane(partly), -7);
 }
