@@ -1,10 +1,9 @@
 // Bringing a gain table up to date after one stone: per-code gain changes added to the cells
 // of the windows the stone touched, as one sliding sum along each line.
-#include <emmintrin.h>
-
 #include <utility>
 
 #include "position/evaluation.h"
+#include "position/simd.h"
 
 namespace vireo {
 namespace {
@@ -140,12 +139,10 @@ inline void slideRun(std::int16_t* gains, std::int16_t* stoneGain, const WindowC
     add(8, a4);
     return;
   }
-  __m128i x = _mm_setzero_si128(), f = _mm_setzero_si128();
+  Lanes x = zeroLanes(), f = zeroLanes();
   if constexpr (!StandardRule) {
     const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
-    [&]<int... T>(std::integer_sequence<int, T...>) {
-      ((x = _mm_insert_epi16(x, inner[w[T]], T + 1)), ...);
-    }(std::make_integer_sequence<int, L>{});
+    x = insertLanes<L, 1>(x, [&](int t) { return inner[w[t]]; });
   } else {
     const DeltaPair* inner = PairedDelta<Mover, Target>.inner.data() + InnerOffset;
     const DeltaPair* flanked = PairedDelta<Mover, Target>.flanked.data() + FlankOffset;
@@ -153,16 +150,16 @@ inline void slideRun(std::int16_t* gains, std::int16_t* stoneGain, const WindowC
     int beforeFlanks = 0, afterFlanks = 0;
     if (run.sides & Before) {
       const DeltaPair& before = flanked[w[-1]];
-      x = _mm_insert_epi16(x, before.cells, 0);
+      x = insertLane<0>(x, before.cells);
       if constexpr (flankedFlanks) beforeFlanks = before.flanks;
     }
     if (run.sides & After) {
       const DeltaPair& after = flanked[w[L]];
-      x = _mm_insert_epi16(x, after.cells, L + 1);
+      x = insertLane<L + 1>(x, after.cells);
       if constexpr (flankedFlanks) afterFlanks = after.flanks;
     }
     [&]<int... T>(std::integer_sequence<int, T...>) {
-      ((x = _mm_insert_epi16(x, inner[w[T]].cells, T + 1), f = _mm_insert_epi16(f, inner[w[T]].flanks, T + 1)), ...);
+      ((x = insertLane<T + 1>(x, inner[w[T]].cells), f = insertLane<T + 1>(f, inner[w[T]].flanks)), ...);
     }(std::make_integer_sequence<int, L>{});
     if constexpr (flankedFlanks) {
       if (const int both = beforeFlanks + afterFlanks; both != 0) addTo(stoneGain, 0, both);
@@ -171,34 +168,30 @@ inline void slideRun(std::int16_t* gains, std::int16_t* stoneGain, const WindowC
     }
   }
   // Sums over lanes j-1 .. j, j-3 .. j and j-4 .. j.
-  const __m128i y = _mm_add_epi16(x, _mm_slli_si128(x, 2));
-  const __m128i z = _mm_add_epi16(y, _mm_slli_si128(y, 4));
-  __m128i v = _mm_add_epi16(z, _mm_slli_si128(x, 8));
-  if constexpr (StandardRule) v = _mm_add_epi16(v, _mm_add_epi16(_mm_srli_si128(f, 2), _mm_slli_si128(f, 10)));
+  const Lanes y = addLanes(x, lanesUp<1>(x));
+  const Lanes z = addLanes(y, lanesUp<2>(y));
+  Lanes v = addLanes(z, lanesUp<4>(x));
+  if constexpr (StandardRule) v = addLanes(v, addLanes(lanesDown<1>(f), lanesUp<5>(f)));
   // Cells 7, 8 and 9.
   const auto tail = [&](int m) {
-    const int flank = StandardRule ? m == 7   ? _mm_extract_epi16(f, 3)
-                                     : m == 8 ? _mm_extract_epi16(f, 4)
-                                              : _mm_extract_epi16(f, 5)
-                                   : 0;
-    return (m == 7 ? _mm_extract_epi16(z, 7) : m == 8 ? _mm_extract_epi16(y, 6) : _mm_extract_epi16(x, 6)) + flank;
+    const int flank = StandardRule ? m == 7 ? laneAt<3>(f) : m == 8 ? laneAt<4>(f) : laneAt<5>(f) : 0;
+    return (m == 7 ? laneAt<7>(z) : m == 8 ? laneAt<6>(y) : laneAt<6>(x)) + flank;
   };
-  if (StandardRule && (run.sides & Before)) add(-1, _mm_extract_epi16(v, 0));
+  if (StandardRule && (run.sides & Before)) add(-1, laneAt<0>(v));
   if constexpr (Step == 1 && L == 5) {
     // Cells 0 .. 7 are consecutive: one vector addition.
-    auto* at = reinterpret_cast<__m128i*>(g);
-    _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_srli_si128(v, 2)));
+    storeLanes(g, addLanes(loadLanes(g), lanesDown<1>(v)));
     add(7, tail(7));
   } else {
     [&]<int... M>(std::integer_sequence<int, M...>) {
-      (add(M, _mm_extract_epi16(v, M + 1)), ...);
+      (add(M, laneAt<M + 1>(v)), ...);
     }(std::make_integer_sequence<int, (L + 4 < 7 ? L + 4 : 7)>{});
     if constexpr (L + 3 >= 7) add(7, tail(7));
   }
   if constexpr (L + 3 >= 8) add(8, tail(8));
   if (StandardRule && (run.sides & After)) {
     if constexpr (L + 4 <= 6)
-      add(L + 4, _mm_extract_epi16(v, L + 5));
+      add(L + 4, laneAt<L + 5>(v));
     else
       add(L + 4, tail(L + 4));
   }

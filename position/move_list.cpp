@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include <emmintrin.h>
+#include "position/simd.h"
 
 namespace vireo {
 
@@ -114,8 +114,7 @@ void childMoveList(const MoveList& parent, MoveList& child) {
   for (int r = 0; r < square.count; ++r) {
     const SquareRow row = square.rows[r];
     const std::uint64_t before = loadEight(counts + row.start);
-    const __m128i either = _mm_cvtsi64_si128(std::int64_t(before | loadEight(child.board + row.start)));
-    unsigned fresh = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(either, _mm_setzero_si128()))) & row.lanes;
+    unsigned fresh = zeroBytes(before | loadEight(child.board + row.start)) & row.lanes;
     storeEight(counts + row.start, before + LaneOnes[row.lanes]);
     for (; fresh != 0; fresh &= fresh - 1) child.cells[count++] = CellIndex(row.start + std::countr_zero(fresh));
   }

@@ -1,11 +1,11 @@
 // Loading the engine position, window codes, and placing and lifting stones.
 #include "position/position.h"
 
-#include <emmintrin.h>
-
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+
+#include "position/simd.h"
 
 namespace vireo {
 namespace {
@@ -124,11 +124,11 @@ inline void addStone(WindowCode* codes, CellIndex cell) {
   const std::array<StoneBlock, DirectionCount>& blocks = StoneBlocks.blocks[cell];
 #pragma GCC unroll 4
   for (int d = 0; d < DirectionCount; ++d) {
-    auto* at = reinterpret_cast<__m128i*>(codes + blocks[d].base);
-    const __m128i amounts = _mm_load_si128(
-        reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(LaneAmountTable<P>.data()) + blocks[d].pattern));
-    const __m128i block = _mm_loadu_si128(at);
-    _mm_storeu_si128(at, Lift ? _mm_sub_epi16(block, amounts) : _mm_add_epi16(block, amounts));
+    WindowCode* at = codes + blocks[d].base;
+    const Lanes amounts =
+        loadAlignedLanes(reinterpret_cast<const char*>(LaneAmountTable<P>.data()) + blocks[d].pattern);
+    const Lanes block = loadLanes(at);
+    storeLanes(at, Lift ? subtractLanes(block, amounts) : addLanes(block, amounts));
   }
 }
 

@@ -87,31 +87,14 @@ void unlinkFlankedThrees(ThreatMap& map, const Position& position, CellIndex c, 
     twoEmptyCells(position, WindowTable[w].start, WindowTable[w].step, a, b);
     unlinkPair(map, a, b);
   };
-#ifdef __SSE2__
-  if ((unsigned(codes) & (unsigned(codes) - 1)) == 0) {
-    // The eight codes gathered into lanes and compared with the class's codes; the lanes
-    // beyond the count left out.
-    const std::uint16_t* windows = row.windows.data();
+  if (const RunMatcher matcher(codes); matcher.single()) {
+    // The eight codes gathered into lanes; the lanes beyond the count left out.
     const WindowCode* code = position.windowCodes.data();
-    __m128i block = _mm_cvtsi32_si128(code[windows[0]]);
-    block = _mm_insert_epi16(block, code[windows[1]], 1);
-    block = _mm_insert_epi16(block, code[windows[2]], 2);
-    block = _mm_insert_epi16(block, code[windows[3]], 3);
-    block = _mm_insert_epi16(block, code[windows[4]], 4);
-    block = _mm_insert_epi16(block, code[windows[5]], 5);
-    block = _mm_insert_epi16(block, code[windows[6]], 6);
-    block = _mm_insert_epi16(block, code[windows[7]], 7);
-    const auto& values = ClassCodeValues[std::countr_zero(unsigned(codes))];
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(std::int16_t(values[0]))),
-                                  _mm_cmpeq_epi16(block, _mm_set1_epi16(std::int16_t(values[1])))),
-                     _mm_cmpeq_epi16(block, _mm_set1_epi16(std::int16_t(values[2]))));
-    for (unsigned hits = unsigned(_mm_movemask_epi8(hit)) & ((1u << (2 * row.count())) - 1) & 0x5555u; hits != 0;
-         hits &= hits - 1)
-      unlinkWindow(row.windows[std::countr_zero(hits) / 2]);
+    const Lanes flanked = gatherLanes([&](int k) { return code[row.windows[k]]; });
+    for (unsigned hits = matcher.matchLanes(flanked) & ((1u << row.count()) - 1); hits != 0; hits &= hits - 1)
+      unlinkWindow(row.windows[std::countr_zero(hits)]);
     return;
   }
-#endif
   for (int k = 0; k < row.count(); ++k)
     if (codeIn(position.windowCodes[row.windows[k]], codes)) unlinkWindow(row.windows[k]);
 }

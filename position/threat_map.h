@@ -6,11 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "position/position.h"
+#include "position/simd.h"
 
 namespace vireo {
 
@@ -61,37 +58,32 @@ inline constexpr std::array<std::array<WindowCode, ClassCodeSlots>, 8> ClassCode
 class RunMatcher {
  public:
   explicit RunMatcher(CodeSet codes, WindowCode shift = 0) : codes_(codes), shift_(shift) {
-#ifdef __SSE2__
-    // One class: compare eight codes at once with its (at most three) codes less the shift.
+    // One class: eight codes are compared at once with its (at most three) codes less the shift.
     single_ = codes != NoCodes && (unsigned(codes) & (unsigned(codes) - 1)) == 0;
     const auto& values = ClassCodeValues[single_ ? std::countr_zero(unsigned(codes)) : 0];
-    for (int i = 0; i < ClassCodeSlots; ++i) lanes_[i] = _mm_set1_epi16(std::int16_t(values[i] - shift));
-#endif
+    for (int i = 0; i < ClassCodeSlots; ++i) lanes_[i] = everyLane(std::int16_t(values[i] - shift));
   }
-  /// Bit 2i set for window run.first + i when it matches (no odd bits).
+  /// Whether `codes` is a single class, which matchLanes takes.
+  bool single() const { return single_; }
+  /// Single class: bit i set for each lane i of `codes` whose code matches.
+  unsigned matchLanes(Lanes codes) const { return laneBits(equalToAny(codes, lanes_[0], lanes_[1], lanes_[2])); }
+  /// Bit i set for window run.first + i when it matches.
   unsigned hits(const Position& position, const WindowRun& run) const {
     const int length = run.end - run.first;
-#ifdef __SSE2__
-    if (single_ && run.first + 8 <= WindowCount) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.windowCodes.data() + run.first));
-      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, lanes_[0]), _mm_cmpeq_epi16(block, lanes_[1])),
-                                       _mm_cmpeq_epi16(block, lanes_[2]));
-      return unsigned(_mm_movemask_epi8(hit)) & ((1u << (2 * length)) - 1) & 0x5555u;
-    }
-#endif
+    if (single_ && run.first + 8 <= WindowCount)
+      return matchLanes(loadLanes(position.windowCodes.data() + run.first)) & ((1u << length) - 1);
+    // Several classes, or a run whose block of eight would read past the codes.
     unsigned hits = 0;
     for (int i = 0; i < length; ++i)
-      if (codeIn(WindowCode(position.windowCodes[run.first + i] + shift_), codes_)) hits |= 1u << (2 * i);
+      if (codeIn(WindowCode(position.windowCodes[run.first + i] + shift_), codes_)) hits |= 1u << i;
     return hits;
   }
 
  private:
   CodeSet codes_;
   WindowCode shift_;
-#ifdef __SSE2__
   bool single_;
-  __m128i lanes_[ClassCodeSlots];
-#endif
+  Lanes lanes_[ClassCodeSlots];
 };
 
 /// The first two empty cells, in line order, of the window that starts on `start` and steps
@@ -117,7 +109,7 @@ bool forEachMatchThrough(const Position& position, CellIndex cell, const RunMatc
     const WindowRun& run = CellWindowRanges[cell][d];
     for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1) {
       CellIndex a, b;
-      twoEmptyCells(position, run.start + std::countr_zero(hits) / 2 * DirectionStep[d], DirectionStep[d], a, b);
+      twoEmptyCells(position, run.start + std::countr_zero(hits) * DirectionStep[d], DirectionStep[d], a, b);
       if (!visit(a, b)) return false;
     }
   }

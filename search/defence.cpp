@@ -4,9 +4,7 @@
 #include <bit>
 #include <utility>
 
-#include <emmintrin.h>
-
-#include "position/cell_lanes.h"
+#include "position/simd.h"
 
 namespace vireo {
 
@@ -64,17 +62,16 @@ std::uint16_t keepDefences(MoveList& list, const CoverCounts& covers, const Thre
   const int size = list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0;
   // Which places of the range hold a cell to keep, eight cells a time where whole.
   PlaceBits keep{};
-  const __m128i groups = _mm_set1_epi16(std::int16_t(attacker.groupCount));
-  const __m128i noPartner = _mm_set1_epi16(std::int16_t(NoMove));
+  const Lanes groups = everyLane(std::int16_t(attacker.groupCount));
+  const Lanes noPartner = everyLane(std::int16_t(NoMove));
   int i = 0;
   for (; i + 8 <= size; i += 8) {
     const CellIndex* c = cells + i;
-    const __m128i cover = gatherCellLanes(c, [&](CellIndex x) { return covers[x]; });
-    const __m128i partner = gatherCellLanes(c, [&](CellIndex x) { return defender.partner[x]; });
+    const Lanes cover = gatherCellLanes(c, [&](CellIndex x) { return covers[x]; });
+    const Lanes partner = gatherCellLanes(c, [&](CellIndex x) { return defender.partner[x]; });
     // Kept: covers every group, or not without a partner.
-    const __m128i dropped =
-        _mm_andnot_si128(_mm_cmpeq_epi16(cover, groups), _mm_cmpeq_epi16(partner, noPartner));
-    const auto bits = std::uint64_t(~_mm_movemask_epi8(_mm_packs_epi16(dropped, dropped)) & 0xff);
+    const Lanes dropped = dropLanes(equalLanes(cover, groups), equalLanes(partner, noPartner));
+    const auto bits = std::uint64_t(~laneBits(dropped) & 0xff);
     keep[i / 64] |= bits << (i % 64);
   }
   for (; i < size; ++i)

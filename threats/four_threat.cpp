@@ -4,6 +4,8 @@
 #include <bit>
 #include <optional>
 
+#include "position/simd.h"
+
 namespace vireo {
 
 namespace {
@@ -47,7 +49,7 @@ bool newThreesHoldBlock(const Position& position, CellIndex fourCell, CellIndex 
   const RunMatcher matcher(threeCodes(Attacker), innerStep(Attacker));
   for (const WindowRun& run : CellWindowRanges[fourCell])
     for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1)
-      if (!windowHolds(WindowIndex(run.first + std::countr_zero(hits) / 2), block)) return false;
+      if (!windowHolds(WindowIndex(run.first + std::countr_zero(hits)), block)) return false;
   return true;
 }
 
@@ -68,32 +70,16 @@ bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defende
     return isGroupRef(counter) || keepsLink(CellIndex(counter));
   }
   const LineNeighbourRow& row = LineNeighbours[lastFourCell];
-#ifdef __SSE2__
   // Eight partner entries a block (the padding repeats the row's first cell); a lane equal to
   // none of NoMove, fourCell and block keeps a link.
-  const __m128i none = _mm_set1_epi16(std::int16_t(NoMove)), four = _mm_set1_epi16(std::int16_t(fourCell)),
-                blocked = _mm_set1_epi16(std::int16_t(block));
+  const Lanes none = everyLane(std::int16_t(NoMove)), four = everyLane(std::int16_t(fourCell)),
+              blocked = everyLane(std::int16_t(block));
   const std::int16_t* partner = attackerThreats.partner.data();
-  const std::uint16_t* cells = row.cells.data();
   for (int i = 0; i < row.count(); i += 8) {
-    __m128i p = _mm_cvtsi32_si128(std::uint16_t(partner[cells[i]]));
-    p = _mm_insert_epi16(p, partner[cells[i + 1]], 1);
-    p = _mm_insert_epi16(p, partner[cells[i + 2]], 2);
-    p = _mm_insert_epi16(p, partner[cells[i + 3]], 3);
-    p = _mm_insert_epi16(p, partner[cells[i + 4]], 4);
-    p = _mm_insert_epi16(p, partner[cells[i + 5]], 5);
-    p = _mm_insert_epi16(p, partner[cells[i + 6]], 6);
-    p = _mm_insert_epi16(p, partner[cells[i + 7]], 7);
-    const __m128i noLink =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(p, none), _mm_cmpeq_epi16(p, four)), _mm_cmpeq_epi16(p, blocked));
-    if (_mm_movemask_epi8(noLink) != 0xffff) return true;
+    const Lanes partners = gatherCellLanes(row.cells.data() + i, [&](CellIndex x) { return partner[x]; });
+    if (!allLanesSet(equalToAny(partners, none, four, blocked))) return true;
   }
   return false;
-#else
-  for (int i = 0; i < row.count(); ++i)
-    if (keepsLink(row.cells[i])) return true;
-  return false;
-#endif
 }
 
 }  // namespace

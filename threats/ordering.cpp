@@ -8,9 +8,7 @@
 #include <functional>
 #include <utility>
 
-#include <emmintrin.h>
-
-#include "position/cell_lanes.h"
+#include "position/simd.h"
 
 namespace vireo {
 
@@ -31,14 +29,6 @@ constexpr int bitCount(std::uint64_t x) {
   x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
   x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
   return int((x * 0x0101010101010101u) >> 56);
-}
-
-/// Every lane set to the greatest of the eight signed lanes.
-inline __m128i allLanesMax16(__m128i v) {
-  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
-  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_max_epi16(
-      v, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
 }
 
 /// Node order by sorting the packed keys: for any spread of keys.
@@ -74,20 +64,17 @@ void orderNodeMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
     present[c / 64] |= std::uint64_t(1) << (c % 64);
     return key;
   };
-  const __m128i firstKey = _mm_set1_epi16(note(0));
+  const Lanes firstKey = everyLane(note(0));
   for (int i = 1; i < size; ++i) note(i);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(keys.data() + size), firstKey);
-  __m128i least = firstKey, greatest = firstKey;
+  storeLanes(keys.data() + size, firstKey);
+  Lanes least = firstKey, greatest = firstKey;
   for (int i = 0; i < size; i += 8) {
-    const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(keys.data() + i));
-    least = _mm_min_epi16(least, block);
-    greatest = _mm_max_epi16(greatest, block);
+    const Lanes block = loadAlignedLanes(keys.data() + i);
+    least = minLanes(least, block);
+    greatest = maxLanes(greatest, block);
   }
-  least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
-  least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
-  least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, _MM_SHUFFLE(2, 3, 0, 1)));
-  const auto low = std::uint16_t(std::uint16_t(_mm_cvtsi128_si32(least)) ^ 0x8000u);
-  const auto high = std::uint16_t(std::uint16_t(_mm_cvtsi128_si32(allLanesMax16(greatest))) ^ 0x8000u);
+  const auto low = std::uint16_t(std::uint16_t(leastLane(least)) ^ 0x8000u);
+  const auto high = std::uint16_t(std::uint16_t(greatestLane(greatest)) ^ 0x8000u);
   int marked = 0;
   for (const std::uint64_t word : present) marked += bitCount(word);
   if (high - low >= CountingKeys || marked != size) {
@@ -108,36 +95,30 @@ void orderNodeMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
 }
 
 /// The node keys of eight cells, each in its 16-bit lane.
-[[gnu::always_inline]] inline __m128i keyLanes(const CellIndex* c, const GainTable& gains, const ThreatMap& threats,
-                                               __m128i bonusLanes) {
-  const __m128i gain = gatherCellLanes(c, [&](CellIndex x) { return gains.gains[x]; });
-  const __m128i partner = gatherCellLanes(c, [&](CellIndex x) { return threats.partner[x]; });
-  const __m128i noPartner = _mm_cmpeq_epi16(partner, _mm_set1_epi16(std::int16_t(NoMove)));
-  return _mm_add_epi16(gain, _mm_andnot_si128(noPartner, bonusLanes));
+[[gnu::always_inline]] inline Lanes keyLanes(const CellIndex* c, const GainTable& gains, const ThreatMap& threats,
+                                             Lanes bonusLanes) {
+  const Lanes gain = gatherCellLanes(c, [&](CellIndex x) { return gains.gains[x]; });
+  const Lanes partner = gatherCellLanes(c, [&](CellIndex x) { return threats.partner[x]; });
+  const Lanes noPartner = equalLanes(partner, everyLane(std::int16_t(NoMove)));
+  return addLanes(gain, dropLanes(noPartner, bonusLanes));
 }
-
-/// 0, 1, ..., 7.
-inline __m128i laneNumbers() { return _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7); }
 
 /// The highest of cells[0 .. size-1] whose key equals the greatest key (in every lane of
 /// `bestKey`); both arrays readable in whole blocks of eight. Lanes of other keys count as
 /// cell 0, which the answer is at least.
-inline CellIndex selectCell(const std::int16_t* keys, const CellIndex* cells, int size, __m128i bestKey) {
-  __m128i best = _mm_setzero_si128();
-  for (int i = 0; i < size; i += 8) {
-    const __m128i hit = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i)), bestKey);
-    best = _mm_max_epi16(best, _mm_and_si128(hit, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i))));
-  }
-  return CellIndex(_mm_cvtsi128_si32(allLanesMax16(best)) & 0xffff);
+inline CellIndex selectCell(const std::int16_t* keys, const CellIndex* cells, int size, Lanes bestKey) {
+  Lanes best = zeroLanes();
+  for (int i = 0; i < size; i += 8)
+    best = maxLanes(best, keepLanes(equalLanes(loadLanes(keys + i), bestKey), loadLanes(cells + i)));
+  return CellIndex(greatestLane(best));
 }
 
 /// The first place of `cell`, which cells[] holds, searched in blocks of eight.
 inline int findCell(const CellIndex* cells, CellIndex cell) {
-  const __m128i wanted = _mm_set1_epi16(std::int16_t(cell));
+  const Lanes wanted = everyLane(std::int16_t(cell));
   for (int i = 0;; i += 8) {
-    const int hits =
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), wanted));
-    if (hits != 0) return i + std::countr_zero(unsigned(hits)) / 2;
+    const unsigned hits = laneBits(equalLanes(loadLanes(cells + i), wanted));
+    if (hits != 0) return i + std::countr_zero(hits);
   }
 }
 
@@ -169,29 +150,28 @@ CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap&
   // first cell (which cannot change the order's first cell), and their keys.
   alignas(16) std::array<CellIndex, CellCount + 8> cells;
   alignas(16) std::array<std::int16_t, CellCount + 8> keys;
-  const __m128i bonusLanes = _mm_set1_epi16(bonus);
-  __m128i bestKey = _mm_set1_epi16(INT16_MIN);
+  const Lanes bonusLanes = everyLane(bonus);
+  Lanes bestKey = everyLane(INT16_MIN);
   const int size = end - first;
   for (int i = 0; i < size; i += 8) {
     const CellIndex* from = list.cells.data() + first + i;
-    __m128i block;
+    Lanes block;
     if (first + i + 8 <= CellCount) {
-      block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      block = loadLanes(from);
       if (i + 8 > size) {
-        const __m128i inRange = _mm_cmpgt_epi16(_mm_set1_epi16(std::int16_t(size - i)), laneNumbers());
-        block = _mm_or_si128(_mm_and_si128(inRange, block),
-                             _mm_andnot_si128(inRange, _mm_set1_epi16(std::int16_t(list.cells[first]))));
+        const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - i)), laneNumbers());
+        block = selectLanes(inRange, block, everyLane(std::int16_t(list.cells[first])));
       }
     } else {
       for (int k = 0; k < 8; ++k) cells[i + k] = i + k < size ? from[k] : list.cells[first];
-      block = _mm_load_si128(reinterpret_cast<const __m128i*>(cells.data() + i));
+      block = loadAlignedLanes(cells.data() + i);
     }
-    _mm_store_si128(reinterpret_cast<__m128i*>(cells.data() + i), block);
-    const __m128i blockKeys = keyLanes(cells.data() + i, gains, threats, bonusLanes);
-    _mm_store_si128(reinterpret_cast<__m128i*>(keys.data() + i), blockKeys);
-    bestKey = _mm_max_epi16(bestKey, blockKeys);
+    storeAlignedLanes(cells.data() + i, block);
+    const Lanes blockKeys = keyLanes(cells.data() + i, gains, threats, bonusLanes);
+    storeAlignedLanes(keys.data() + i, blockKeys);
+    bestKey = maxLanes(bestKey, blockKeys);
   }
-  const CellIndex best = selectCell(keys.data(), cells.data(), size, allLanesMax16(bestKey));
+  const CellIndex best = selectCell(keys.data(), cells.data(), size, spreadGreatest(bestKey));
   const int at = findCell(cells.data(), best);
   std::swap(list.cells[first + at], list.cells[first]);
   return nextMove(list);
@@ -200,7 +180,7 @@ CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap&
 SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
                                std::int16_t bonus)
     : base_(list.cursor), size_(list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0) {
-  const __m128i bonusLanes = _mm_set1_epi16(bonus);
+  const Lanes bonusLanes = everyLane(bonus);
   std::copy_n(list.cells.data() + base_, size_, cells_.data());
   // Padding lanes: cell 0 with the least key, never found before a range cell.
   for (int k = 0; k < 8; ++k) {
@@ -209,8 +189,7 @@ SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, con
   }
   int i = 0;
   for (; i + 8 <= size_; i += 8)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys_.data() + i),
-                     keyLanes(cells_.data() + i, gains, threats, bonusLanes));
+    storeLanes(keys_.data() + i, keyLanes(cells_.data() + i, gains, threats, bonusLanes));
   for (; i < size_; ++i) keys_[i] = moveKey(gains, threats, cells_[i], bonus);
 }
 
@@ -219,11 +198,10 @@ CellIndex SelectionOrder::pick(MoveList& list) {
   std::int16_t* keys = keys_.data() + first;
   CellIndex* cells = cells_.data() + first;
   const int size = size_ - first;
-  __m128i bestKey = _mm_set1_epi16(INT16_MIN);
-  for (int i = 0; i < size; i += 8)
-    bestKey = _mm_max_epi16(bestKey, _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i)));
-  bestKey = allLanesMax16(bestKey);
-  const auto key = std::int16_t(_mm_cvtsi128_si32(bestKey));
+  Lanes bestKey = everyLane(INT16_MIN);
+  for (int i = 0; i < size; i += 8) bestKey = maxLanes(bestKey, loadLanes(keys + i));
+  bestKey = spreadGreatest(bestKey);
+  const std::int16_t key = firstLane(bestKey);
   const CellIndex best = selectCell(keys, cells, size, bestKey);
   const int at = findCell(cells, best);
   keys[at] = keys[0];

@@ -6,11 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "position/evaluation.h"
+#include "position/simd.h"
 #include "position/threat_map.h"
 
 namespace vireo {
@@ -18,17 +15,12 @@ namespace vireo {
 /// Copies Bytes bytes between two records that do not overlap.
 template <std::size_t Bytes>
 inline void copyBlock(void* target, const void* source) {
-#if defined(__SSE2__)
   auto* to = static_cast<unsigned char*>(target);
   const auto* from = static_cast<const unsigned char*>(source);
   constexpr std::size_t Whole = Bytes - Bytes % 16;
 #pragma GCC unroll 64
-  for (std::size_t i = 0; i < Whole; i += 16)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  for (std::size_t i = 0; i < Whole; i += 16) storeLanes(to + i, loadLanes(from + i));
   if constexpr (Bytes % 16 != 0) std::memcpy(to + Whole, from + Whole, Bytes % 16);
-#else
-  std::memcpy(target, source, Bytes);
-#endif
 }
 
 inline void copyGainTable(GainTable& target, const GainTable& source) {

@@ -1,0 +1,167 @@
+#pragma once
+// Eight 16-bit lanes at a time: the loads, gathers, compares and reductions that the position
+// model, the move orderings, the four-threat search and the defence filter share. Every
+// intrinsic of the engine is here and none goes beyond SSE2.
+//
+// The engine needs SSE2. Every x86-64 processor has it, and WebAssembly SIMD provides it
+// through Emscripten's SSE2 headers (-msimd128 -msse2), so the same code serves both and
+// there is no scalar fallback; the scalar loops left in the callers handle what lanes do not
+// fit (short tails, reads past the end of an array).
+#if !defined(__SSE2__)
+#error "Vireo needs SSE2: x86-64, or WebAssembly SIMD with -msimd128 -msse2"
+#endif
+
+#include <cstdint>
+#include <utility>
+
+#include <emmintrin.h>
+
+#include "position/types.h"
+
+namespace vireo {
+
+/// Eight 16-bit lanes (sixteen bytes).
+using Lanes = __m128i;
+
+#define VIREO_LANES [[gnu::always_inline]] inline
+
+// Making lanes.
+
+VIREO_LANES Lanes zeroLanes() { return _mm_setzero_si128(); }
+/// Every lane `value`.
+VIREO_LANES Lanes everyLane(std::int16_t value) { return _mm_set1_epi16(value); }
+/// Lane i holds i.
+VIREO_LANES Lanes laneNumbers() { return _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7); }
+
+/// Sixteen bytes from `from`, any alignment (eight 16-bit values, or a part of a record).
+template <typename T>
+VIREO_LANES Lanes loadLanes(const T* from) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+/// As loadLanes, `from` aligned to sixteen bytes.
+template <typename T>
+VIREO_LANES Lanes loadAlignedLanes(const T* from) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(from));
+}
+template <typename T>
+VIREO_LANES void storeLanes(T* to, Lanes lanes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), lanes);
+}
+template <typename T>
+VIREO_LANES void storeAlignedLanes(T* to, Lanes lanes) {
+  _mm_store_si128(reinterpret_cast<__m128i*>(to), lanes);
+}
+
+// Gathers: values from scattered places, one lane each. The search calls them in its inner
+// loops, so nothing on the way to the reads may stay a call.
+
+namespace detail {
+/// `into` with lane First + K replaced by read(Skip + K) for each K.
+template <int First, int Skip, typename Read, int... K>
+VIREO_LANES Lanes insertEach(Lanes into, Read& read, std::integer_sequence<int, K...>) {
+  ((into = _mm_insert_epi16(into, read(Skip + K), First + K)), ...);
+  return into;
+}
+}  // namespace detail
+
+/// `into` with lanes First .. First + Count - 1 replaced by read(0) .. read(Count - 1).
+template <int Count, int First = 0, typename Read>
+VIREO_LANES Lanes insertLanes(Lanes into, Read&& read) {
+  static_assert(Count >= 0 && First >= 0 && First + Count <= 8);
+  return detail::insertEach<First, 0>(into, read, std::make_integer_sequence<int, Count>{});
+}
+/// Lane i holds read(i) for i = 0 .. 7.
+template <typename Read>
+VIREO_LANES Lanes gatherLanes(Read&& read) {
+  return detail::insertEach<1, 1>(_mm_cvtsi32_si128(std::uint16_t(read(0))), read,
+                                  std::make_integer_sequence<int, 7>{});
+}
+/// Lane i holds read(cells[i]) for i = 0 .. 7.
+template <typename Read>
+VIREO_LANES Lanes gatherCellLanes(const CellIndex* cells, Read&& read) {
+  return gatherLanes([&](int i) __attribute__((always_inline)) { return read(cells[i]); });
+}
+/// `into` with lane I replaced by the low 16 bits of `value`.
+template <int I>
+VIREO_LANES Lanes insertLane(Lanes into, int value) {
+  static_assert(I >= 0 && I < 8);
+  return _mm_insert_epi16(into, value, I);
+}
+/// Lane I, zero-extended.
+template <int I>
+VIREO_LANES int laneAt(Lanes lanes) {
+  return _mm_extract_epi16(lanes, I);
+}
+/// Lane 0.
+VIREO_LANES std::int16_t firstLane(Lanes lanes) { return std::int16_t(_mm_cvtsi128_si32(lanes)); }
+
+// Arithmetic, wrapping, lane by lane.
+
+VIREO_LANES Lanes addLanes(Lanes a, Lanes b) { return _mm_add_epi16(a, b); }
+VIREO_LANES Lanes subtractLanes(Lanes a, Lanes b) { return _mm_sub_epi16(a, b); }
+VIREO_LANES Lanes maxLanes(Lanes a, Lanes b) { return _mm_max_epi16(a, b); }
+VIREO_LANES Lanes minLanes(Lanes a, Lanes b) { return _mm_min_epi16(a, b); }
+/// Lane i + N holds lane i; the lowest N lanes 0.
+template <int N>
+VIREO_LANES Lanes lanesUp(Lanes lanes) {
+  return _mm_slli_si128(lanes, 2 * N);
+}
+/// Lane i holds lane i + N; the highest N lanes 0.
+template <int N>
+VIREO_LANES Lanes lanesDown(Lanes lanes) {
+  return _mm_srli_si128(lanes, 2 * N);
+}
+
+// Masks: a lane of all ones where a condition holds, of zeros where it does not.
+
+VIREO_LANES Lanes equalLanes(Lanes a, Lanes b) { return _mm_cmpeq_epi16(a, b); }
+/// Signed a > b.
+VIREO_LANES Lanes greaterLanes(Lanes a, Lanes b) { return _mm_cmpgt_epi16(a, b); }
+/// The lanes of `lanes` equal to the same lane of a, b or c.
+VIREO_LANES Lanes equalToAny(Lanes lanes, Lanes a, Lanes b, Lanes c) {
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(lanes, a), _mm_cmpeq_epi16(lanes, b)), _mm_cmpeq_epi16(lanes, c));
+}
+/// `lanes` where `mask` is set, 0 elsewhere.
+VIREO_LANES Lanes keepLanes(Lanes mask, Lanes lanes) { return _mm_and_si128(mask, lanes); }
+/// `lanes` where `mask` is clear, 0 elsewhere.
+VIREO_LANES Lanes dropLanes(Lanes mask, Lanes lanes) { return _mm_andnot_si128(mask, lanes); }
+/// `a` where `mask` is set, `b` elsewhere.
+VIREO_LANES Lanes selectLanes(Lanes mask, Lanes a, Lanes b) {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Reductions.
+
+/// Bit i set for each set lane i of the mask (bits 8 and up clear).
+VIREO_LANES unsigned laneBits(Lanes mask) {
+  return unsigned(_mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128())));
+}
+/// Whether every lane of the mask is set.
+VIREO_LANES bool allLanesSet(Lanes mask) { return _mm_movemask_epi8(mask) == 0xffff; }
+/// Every lane set to the greatest of the eight signed lanes.
+VIREO_LANES Lanes spreadGreatest(Lanes lanes) {
+  lanes = _mm_max_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+  lanes = _mm_max_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_max_epi16(
+      lanes, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+}
+/// The greatest of the eight signed lanes.
+VIREO_LANES std::int16_t greatestLane(Lanes lanes) { return firstLane(spreadGreatest(lanes)); }
+/// The least of the eight signed lanes.
+VIREO_LANES std::int16_t leastLane(Lanes lanes) {
+  lanes = _mm_min_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+  lanes = _mm_min_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+  return firstLane(_mm_min_epi16(lanes, _mm_shufflelo_epi16(lanes, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+
+// Bytes.
+
+/// Bit i set for each zero byte i of `bytes` (eight bytes, the first in the low bits).
+VIREO_LANES unsigned zeroBytes(std::uint64_t bytes) {
+  const __m128i lanes = _mm_cvtsi64_si128(std::int64_t(bytes));
+  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, _mm_setzero_si128()))) & 0xffu;
+}
+
+#undef VIREO_LANES
+
+}  // namespace vireo

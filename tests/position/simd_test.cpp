@@ -1,0 +1,100 @@
+// The lane helpers against plain loops over the eight values: reductions with the extreme in
+// every lane and at the ends of the signed range, lane masks, gathers and byte masks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "position/simd.h"
+
+namespace vireo::test {
+namespace {
+
+using Eight = std::array<std::int16_t, 8>;
+
+Eight lanesOf(Lanes lanes) {
+  Eight values;
+  storeLanes(values.data(), lanes);
+  return values;
+}
+
+TEST(Lanes, GreatestAndLeastInEveryLane) {
+  constexpr std::int16_t Low = std::numeric_limits<std::int16_t>::min();
+  constexpr std::int16_t High = std::numeric_limits<std::int16_t>::max();
+  const Eight bases[] = {{0, 0, 0, 0, 0, 0, 0, 0},
+                         {-5, -4, -3, -2, -1, 0, 1, 2},
+                         {Low, Low, Low, Low, Low, Low, Low, Low},
+                         {High, -1, High, -1, 0, 1, -2, 2},
+                         {7, 6, 5, 4, 3, 2, 1, 0}};
+  for (const Eight& base : bases) {
+    for (const std::int16_t extreme : {Low, std::int16_t(-1), std::int16_t(0), std::int16_t(1), High}) {
+      for (int lane = 0; lane < 8; ++lane) {
+        Eight values = base;
+        values[lane] = extreme;
+        SCOPED_TRACE(testing::Message() << "extreme " << extreme << " in lane " << lane);
+        const Lanes lanes = loadLanes(values.data());
+        const std::int16_t greatest = *std::max_element(values.begin(), values.end());
+        const std::int16_t least = *std::min_element(values.begin(), values.end());
+        EXPECT_EQ(greatestLane(lanes), greatest);
+        EXPECT_EQ(leastLane(lanes), least);
+        Eight spread;
+        spread.fill(greatest);
+        EXPECT_EQ(lanesOf(spreadGreatest(lanes)), spread);
+      }
+    }
+  }
+}
+
+TEST(Lanes, MaskBitsForEverySubsetOfLanes) {
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    Eight mask;
+    for (int lane = 0; lane < 8; ++lane) mask[lane] = (bits >> lane & 1) ? -1 : 0;
+    const Lanes lanes = loadLanes(mask.data());
+    ASSERT_EQ(laneBits(lanes), bits);
+    ASSERT_EQ(allLanesSet(lanes), bits == 255);
+  }
+}
+
+TEST(Lanes, ComparesAndSelects) {
+  const Eight values = {3, -1, 7, 3, 0, 9, -1, 32767};
+  const Lanes lanes = loadLanes(values.data());
+  EXPECT_EQ(laneBits(equalToAny(lanes, everyLane(3), everyLane(-1), everyLane(32767))), 0b11001011u);
+  EXPECT_EQ(laneBits(greaterLanes(lanes, everyLane(3))), 0b10100100u);
+  EXPECT_EQ(lanesOf(selectLanes(greaterLanes(everyLane(4), laneNumbers()), lanes, everyLane(5))),
+            (Eight{3, -1, 7, 3, 5, 5, 5, 5}));
+  EXPECT_EQ(lanesOf(lanesUp<3>(lanes)), (Eight{0, 0, 0, 3, -1, 7, 3, 0}));
+  EXPECT_EQ(lanesOf(lanesDown<2>(lanes)), (Eight{7, 3, 0, 9, -1, 32767, 0, 0}));
+}
+
+TEST(Lanes, GathersTakeEachLaneFromItsCell) {
+  std::array<std::int16_t, 64> table;
+  for (int i = 0; i < 64; ++i) table[i] = std::int16_t(1000 - 37 * i);
+  const std::array<CellIndex, 8> cells = {63, 0, 5, 5, 40, 1, 62, 17};
+  Eight expected;
+  for (int lane = 0; lane < 8; ++lane) expected[lane] = table[cells[lane]];
+  EXPECT_EQ(lanesOf(gatherCellLanes(cells.data(), [&](CellIndex c) { return table[c]; })), expected);
+  // Lanes 2 .. 4 replaced, the others kept.
+  const Lanes partly = insertLanes<3, 2>(everyLane(-7), [](int k) { return 10 + k; });
+  EXPECT_EQ(lanesOf(partly), (Eight{-7, -7, 10, 11, 12, -7, -7, -7}));
+  EXPECT_EQ(lanesOf(insertLane<7>(partly, -2)), (Eight{-7, -7, 10, 11, 12, -7, -7, -2}));
+  EXPECT_EQ(laneAt<3>(partly), 11);
+  EXPECT_EQ(firstLane(partly), -7);
+}
+
+TEST(Lanes, ZeroBytesOfEight) {
+  struct Case {
+    std::uint64_t bytes;
+    unsigned zeros;
+  };
+  const Case cases[] = {{0, 0xff},
+                        {~std::uint64_t(0), 0},
+                        {0x0100000000000001u, 0x7e},
+                        {0x00ff00ff00ff00ffu, 0xaa},
+                        {0x8000000000000000u, 0x7f}};
+  for (const Case& c : cases) EXPECT_EQ(zeroBytes(c.bytes), c.zeros) << std::hex << c.bytes;
+}
+
+}  // namespace
+}  // namespace vireo::test
