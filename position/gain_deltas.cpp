@@ -110,7 +110,9 @@ constexpr bool changesFlankedFlanks() {
 // to the flank cells of the run's windows. Cell m of the line (m = 0 the run's first cell)
 // lies in the windows of lanes m-3 .. m+1, flanks the windows of lanes m+2 and m-4, and so
 // gets the sum of x over lanes m-3 .. m+1 plus f in lanes m+2 and m-4: lane m+1 of v below
-// for m = -1 .. 6, and for m = 7, 8, 9 the partial sums y, z and x read in the lanes given.
+// for m = -1 .. 6; for m = 7, 8 and 9 (past the last lane of v) the partial sums z, y and x:
+// lane 7 of z (x over lanes 4 .. 7), lane 6 of y (x over lanes 5 .. 6) and lane 6 of x (the
+// lanes of x above L+1 hold 0), plus f in lanes 3, 4 and 5.
 // The cells written are the run's cells, m = 0 .. L+3, and the cells m = -1 and m = L+4
 // when the flanked windows exist (then they lie on the board). The flank changes of the
 // flanked windows go to the stone's own cell and to the far cells m = -2 and m = L+5 when
