@@ -69,14 +69,14 @@ EMSCRIPTEN_KEEPALIVE const char* vireoSend(const char* text) {
   e.input << text;
   e.output.str("");
   while (e.state != ProtocolState::Finished && e.input.peek() != std::char_traits<char>::eof()) {
-    lastSearch.move = NoMove;
+    searchControl.lastSearch.move = NoMove;
     const std::uint64_t nodes = searchControl.nodes;
     const std::int64_t start = monotonicNanos();
     processLine(e.frontEnd, e.state);
-    if (lastSearch.move != NoMove) {
-      e.report.depth = lastSearch.depth;
-      e.report.value = lastSearch.value;
-      e.report.movesToEnd = movesToEnd(lastSearch.value, e.frontEnd.position.history.size());
+    if (const RootResult& found = searchControl.lastSearch; found.move != NoMove) {
+      e.report.depth = found.depth;
+      e.report.value = found.value;
+      e.report.movesToEnd = movesToEnd(found.value, e.frontEnd.position.history.size());
       e.report.nodes = searchControl.nodes - nodes;
       e.report.nanos = monotonicNanos() - start;
     }

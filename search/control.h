@@ -2,9 +2,17 @@
 // The move timing values and search counters shared by the move request and the search.
 #include <cstdint>
 
+#include "position/types.h"
 #include "search/depths.h"
 
 namespace vireo {
+
+/// Result of a root search.
+struct RootResult {
+  CellIndex move;
+  Value value;  ///< best value of the last completed iteration (0 when no search ran)
+  int depth;    ///< depth of the last completed iteration (0 when no search ran)
+};
 
 /// Written by the move request before every search; read (and stopSearch set) by the search.
 struct SearchControl {
@@ -12,10 +20,13 @@ struct SearchControl {
   std::int64_t softDeadline = 0;  ///< after it the root starts no further iteration
   bool stopSearch = false;        ///< set by a node at the hard deadline; the search unwinds to the root
   std::uint64_t nodes = 0;        ///< calls of the four node functions and of the horizon node
-  int maxDepth = LastIterationDepth;             ///< depth of the last iteration (the benchmark tool lowers it)
+  int maxDepth = LastIterationDepth;  ///< depth of the last iteration (the benchmark tool lowers it)
   /// False for fixed-depth runs (benchmark tool): the nodes never read the clock and the
   /// root ignores the soft deadline. The programs always use the clock.
   bool useClock = true;
+  /// What the last move request's chooseMove found (depth and value 0 when it answered
+  /// without a search), for the browser's search report.
+  RootResult lastSearch{NoMove, 0, 0};
 };
 /// The program-wide search control.
 extern SearchControl searchControl;

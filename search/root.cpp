@@ -181,11 +181,10 @@ RootResult searchRoot(Position& position) {
   return result;
 }
 
-RootResult lastSearch{NoMove, 0, 0};
-
 CellIndex chooseMove(Position& position) {
-  lastSearch = position.history.empty() ? RootResult{centreCell, 0, 0} : searchRoot(position);
-  return lastSearch.move;
+  RootResult& result = searchControl.lastSearch;
+  result = position.history.empty() ? RootResult{centreCell, 0, 0} : searchRoot(position);
+  return result.move;
 }
 
 }  // namespace vireo
