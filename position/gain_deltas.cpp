@@ -91,7 +91,7 @@ constexpr PairedDeltaTables makePairedDeltas() {
   return tables;
 }
 template <Player Mover, Player Target>
-inline constexpr PairedDeltaTables PairedDelta = makePairedDeltas<Mover, Target>();
+[[maybe_unused]] inline constexpr PairedDeltaTables PairedDelta = makePairedDeltas<Mover, Target>();
 
 // Whether any code changes the flank cells of the windows a stone flanks (never for a stone
 // of one player and the gains of the other).
@@ -123,7 +123,7 @@ inline void slideRun(std::int16_t* gains, std::int16_t* stoneGain, const WindowC
   const int s = Step != 0 ? Step : step;
   std::int16_t* g = gains + run.start;
   const WindowCode* w = codes + run.first;
-  const auto add = [g, s](int m, int delta) { addTo(g, m * s, delta); };
+  const auto add = [=](int m, int delta) { addTo(g, m * s, delta); };
   if constexpr (!StandardRule && L == 5 && Step != 1) {
     // Freestyle, cells one step apart: plain sums take fewer steps than lanes.
     const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
@@ -221,7 +221,7 @@ inline void applyLine(std::int16_t* gains, std::int16_t* stoneGain, const Window
 }
 
 // With window weights other than 1: window by window.
-inline int weighted(int w, int delta) { return WindowWeight[w] * delta; }
+[[maybe_unused]] inline int weighted(int w, int delta) { return WindowWeight[w] * delta; }
 
 template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
 void applyWeightedDeltas(std::int16_t* gains, const WindowCode* codes, CellIndex cell) {

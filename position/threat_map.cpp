@@ -80,7 +80,7 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
 
 // Standard rule: unlink the pairs of the windows flanked by c whose codes belong to `codes`
 // (threes that c's stone turns into overlines).
-void unlinkFlankedThrees(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
+[[maybe_unused]] void unlinkFlankedThrees(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
   const FlankWindowRow& row = FlankWindows[c];
   const auto unlinkWindow = [&](WindowIndex w) {
     CellIndex a, b;
