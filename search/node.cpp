@@ -99,8 +99,8 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   const PlacedStone placed(position, lastMove, Other);
 
   // Both players' links after the last move, copied only where the move changes them.
-  node.threats[Mover - Engine] = &withoutCell(node.copyOf(Mover), parent.threatsOf(Mover), lastMove);
-  node.threats[Other - Engine] = &withOwnStone(node.copyOf(Other), parentOther, position, Other, lastMove);
+  node.setThreats(Mover, withoutCell(node.copyOf(Mover), parent.threatsOf(Mover), lastMove));
+  node.setThreats(Other, withOwnStone(node.copyOf(Other), parentOther, position, Other, lastMove));
   const ThreatMap& moverThreats = node.threatsOf(Mover);
   const ThreatMap& otherThreats = node.threatsOf(Other);
 

@@ -69,7 +69,8 @@ RootResult searchRoot(Position& position) {
   ThreatMap& opponentThreats = root.copyOf(Opponent);
   buildThreatMap(engineThreats, position, Engine);
   buildThreatMap(opponentThreats, position, Opponent);
-  root.threats = {&engineThreats, &opponentThreats};
+  root.setThreats(Engine, engineThreats);
+  root.setThreats(Opponent, opponentThreats);
 
   // The candidates and the hash.
   NeighbourCounts counts;

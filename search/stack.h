@@ -35,6 +35,7 @@ struct SearchPly {
   GainTable& gainsOf(Player p) { return gains[p - Engine]; }
   const GainTable& gainsOf(Player p) const { return gains[p - Engine]; }
   const ThreatMap& threatsOf(Player p) const { return *threats[p - Engine]; }
+  void setThreats(Player p, const ThreatMap& map) { threats[p - Engine] = &map; }
   ThreatMap& copyOf(Player p) { return threatCopies[p - Engine]; }
 };
 

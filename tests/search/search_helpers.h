@@ -88,7 +88,8 @@ struct ParentNode {
     computeOpponentGain(opponentGain, position);
     buildThreatMap(engineThreats, position, Engine);
     buildThreatMap(opponentThreats, position, Opponent);
-    records.threats = {&engineThreats, &opponentThreats};
+    records.setThreats(Engine, engineThreats);
+    records.setThreats(Opponent, opponentThreats);
     buildMoveList(moves, counts, position);
     records.hash = positionHash(position).hash;
     engineEval = staticEvaluation(position);
