@@ -57,11 +57,6 @@ const LimitTable FullLimitTable{
     12,
 };
 
-namespace {
-
-
-}  // namespace
-
 bool moveLimit(const LimitTable& table, Value v, std::int16_t depth, std::uint16_t rootDistance,
                std::uint16_t& limit) {
   if (v <= -DecisiveValue) return false;

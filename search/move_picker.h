@@ -21,6 +21,14 @@
 
 namespace vireo {
 
+/// Whether a move of a node of this kind, whose child gets `moveDepth`, is answered by the
+/// horizon node: an Engine move below HorizonDepth. Null-window nodes give every child
+/// depth - PlyDepth, whatever moveDepth says.
+template <Player Mover, NodeKind Kind>
+constexpr bool answeredAtHorizon(std::int16_t depth, std::int16_t moveDepth) {
+  return Mover == Engine && (Kind == FullNode ? moveDepth : std::int16_t(depth - PlyDepth)) < HorizonDepth;
+}
+
 struct PickedMove {
   CellIndex cell = NoMove;      ///< NoMove: no move left
   std::int16_t depth = 0;       ///< the child's depth
@@ -71,7 +79,7 @@ class MovePicker {
           return {m, childDepth_, m};
         }
         if (remainingMoves(list_) == 0) break;
-        if (answeredAtHorizon()) {
+        if (answeredAtHorizon<Mover, Kind>(depth_, childDepth_)) {
           stage_ = Stage::Selected;
           selection_ = new (&node_.selection) SelectionOrder(list_, gains(), threats(), KeyBonus);
         } else {
@@ -108,11 +116,6 @@ class MovePicker {
   /// Only full-window nodes extend forced and narrowed lines.
   static constexpr std::int16_t extended(std::int16_t depth, std::int16_t extension) {
     return FullWindow ? std::int16_t(depth + extension) : depth;
-  }
-  /// Whether every remaining move is answered by the horizon node: an Engine move whose child
-  /// depth is below HorizonDepth (null-window nodes give their children depth - PlyDepth).
-  bool answeredAtHorizon() const {
-    return Mover == Engine && (FullWindow ? childDepth_ : std::int16_t(depth_ - PlyDepth)) < HorizonDepth;
   }
   const GainTable& gains() const { return node_.gainsOf(Mover); }
   const ThreatMap& threats() const { return node_.threatsOf(Mover); }

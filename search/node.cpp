@@ -83,7 +83,7 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   if (claim.cutoff) return claim.value;
   TableEntry& slot = *claim.slot;
   // The table move is searched first: its child's slot loads while this node gets ready.
-  if (claim.tableMove < CellCount && (!T::HorizonChild || depth - PlyDepth >= HorizonDepth))
+  if (claim.tableMove < CellCount && !answeredAtHorizon<Mover, Kind>(depth, std::int16_t(depth - PlyDepth)))
     prefetchSlot(node.hash ^ stoneKey(position.firstPlayer, Mover, claim.tableMove));
 
   // The clock, read only where a subtree is big enough to matter.
@@ -161,7 +161,7 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   // Search the mover's cell m with the child's depth and give its value from the mover's view.
   const auto searchMove = [&](CellIndex m, std::int16_t moveDepth) -> Value {
     const std::int16_t scoutDepth = std::int16_t(depth - PlyDepth);
-    const bool leaf = T::HorizonChild && (T::FullWindow ? moveDepth : scoutDepth) < HorizonDepth;
+    const bool leaf = answeredAtHorizon<Mover, Kind>(depth, moveDepth);
     // The child's slot starts loading while the four-threat search and the child's first
     // steps run (a horizon child reads no slot).
     if (!leaf) prefetchSlot(node.hash ^ stoneKey(position.firstPlayer, Mover, m));
