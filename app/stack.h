@@ -5,8 +5,9 @@
 // on the search stack, one heap block per root search. The C++ frames of a line still hold
 // the node procedure's own state, the four-threat search's two threat maps per step, and the
 // horizon node's copies at the bottom: 1 to 1.4 KiB per ply, measured on forced lines of 21
-// and 29 plies (tests/windows/long_forced_line.py). Every node puts one stone on the board, so no line is
-// deeper than the board has cells: 400 plies on 20 x 20, 225 on 15 x 15, well under 1 MiB.
+// and 29 plies (tests/windows/long_forced_line.py). Every node puts one stone on the board,
+// so no line is deeper than the board has cells: 400 plies on 20 x 20, 225 on 15 x 15, well
+// under 1 MiB.
 //
 // That fits the default stacks (8 MiB on Linux, the 1 MiB main thread on Windows only just),
 // but a manager may start the program under a lower limit, and a thread whose stack we set
