@@ -133,7 +133,9 @@ struct ParentNode {
     return node(position, childEntry(depth, ply), alpha, beta);
   }
   /// The horizon node after an Engine move.
-  Value leaf(std::uint16_t ply, Value alpha, Value beta) { return opponentLeaf(position, childEntry(0, ply), alpha, beta); }
+  Value leaf(std::uint16_t ply, Value alpha, Value beta) {
+    return opponentLeaf(position, childEntry(0, ply), alpha, beta);
+  }
 };
 
 /// The ply number of the root's children for a position.
