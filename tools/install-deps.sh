@@ -6,6 +6,9 @@
 #     test     the whole test suite: play's, GoogleTest and Google Benchmark
 #     package  the release packages: play's and the mingw-w64 cross compiler
 #     windows  the Windows programs under Wine: package's and Wine
+#     web      the browser build and its tests: Emscripten with the acorn parser its
+#              JavaScript optimiser needs, a headless chromium with its driver, and the
+#              Python bindings that drive it
 set -euo pipefail
 need=()
 want() {
@@ -21,7 +24,8 @@ for task in "$@"; do
     test) want cmake g++ python3 googletest libgtest-dev libbenchmark-dev ;;
     package) want cmake g++ python3 g++-mingw-w64-x86-64-posix ;;
     windows) want cmake g++ python3 g++-mingw-w64-x86-64-posix wine64 wine ;;
-    *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows)" >&2; exit 2 ;;
+    web) want cmake g++ python3 emscripten node-acorn chromium chromium-driver python3-selenium ;;
+    *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, web)" >&2; exit 2 ;;
   esac
 done
 [ ${#need[@]} -gt 0 ] || exit 0

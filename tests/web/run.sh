@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-bash tools/install-web-deps.sh
+bash tools/install-deps.sh web
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm -j "$jobs"
 ctest --preset wasm
