@@ -89,7 +89,7 @@ windows_path() { echo "Z:${1//\//\\}"; }
 protocol_suite() {
   local size=$1 exe=$2
   # cmd.exe passes argv[0] as typed, so the relative-path cases reach the program as such.
-  python3 "$root/tests/protocol/protocol_test.py" --size "$size" --crlf --skip-memory-limit --verbose \
+  python3 "$root/tests/protocol/protocol_test.py" --size "$size" --crlf --skip-memory-limit --verbose --relaunch \
     --program-dir "$win_build" -- wine cmd /c "$(windows_path "$exe")"
 }
 

@@ -30,6 +30,9 @@ import threading
 import time
 
 TIMEOUT_SECONDS = 60
+# A program that ends with an error status this soon, having written nothing, may never have
+# started: an emulator can fail to launch it (seen once under Wine, in 5 ms).
+STILLBORN_SECONDS = 0.5
 MEGABYTE = 1 << 20
 
 
@@ -412,6 +415,8 @@ def run_case(program, case, size, crlf):
         os.close(read_end)
         if left != encode_input(case, size):
             problems.append(f"the program read {len(encode_input(case, size)) - len(left)} bytes of its input")
+    if process.returncode != 0 and not out and not err and elapsed < STILLBORN_SECONDS:
+        return [Stillborn(f"exit status {process.returncode} at once, nothing written")]
     if process.returncode != 0:
         problems.append(f"exit status {process.returncode}")
     if err:
@@ -493,6 +498,10 @@ def run_dialogue(program, case, size, crlf):
     return problems
 
 
+class Stillborn(str):
+    """The problem of a case whose program ended at once without a word (see STILLBORN_SECONDS)."""
+
+
 class DialogueError(Exception):
     pass
 
@@ -523,6 +532,9 @@ def main():
                         help="bench: only the timed benchmark starts; session: all other cases")
     parser.add_argument("--shard", default="1/1", help="K/N: run every N-th selected case, starting with the K-th")
     parser.add_argument("--verbose", action="store_true", help="print the time of every case")
+    parser.add_argument("--relaunch", action="store_true",
+                        help="run a case again, once, when its program ended at once without a word "
+                             "(an emulator that failed to start it); a fault of the program fails again")
     parser.add_argument("--only", help="run only the cases whose name contains this text")
     parser.add_argument("command", nargs="+", help="the program, started by its absolute path")
     options = parser.parse_args()
@@ -539,6 +551,9 @@ def main():
         run = run_dialogue if isinstance(case, Dialogue) else run_case
         started = time.monotonic()
         problems = run(program, case, options.size, options.crlf)
+        if options.relaunch and problems and isinstance(problems[0], Stillborn):
+            print(f"relaunched {case.name}: {problems[0]}")
+            problems = run(program, case, options.size, options.crlf)
         if options.verbose:
             print(f"{time.monotonic() - started:6.2f} s  {case.name}")
         if problems:
