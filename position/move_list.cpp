@@ -97,6 +97,27 @@ void buildMoveList(MoveList& list, NeighbourCounts& storage, const Position& pos
   list.pickEnd = list.searchEnd = list.count;
 }
 
+namespace {
+
+/// The lanes of a square row whose cells are empty and near no stone: the cells a stone
+/// there brings near a stone for the first time.
+inline unsigned enteringLanes(const MoveList& list, SquareRow row) {
+  return zeroBytes(loadEight(list.counts + row.start) | loadEight(list.board + row.start)) & row.lanes;
+}
+
+}  // namespace
+
+int enteringCells(const MoveList& list, CellIndex move, CellIndex* cells) {
+  const SquareRows& square = SquareTable[move];
+  int count = 0;
+  for (int r = 0; r < square.count; ++r) {
+    const SquareRow row = square.rows[r];
+    for (unsigned fresh = enteringLanes(list, row); fresh != 0; fresh &= fresh - 1)
+      cells[count++] = CellIndex(row.start + std::countr_zero(fresh));
+  }
+  return count;
+}
+
 void childMoveList(const MoveList& parent, MoveList& child) {
   const CellIndex move = parent.cells[parent.lastPicked];
   child.board = parent.board;
@@ -109,13 +130,11 @@ void childMoveList(const MoveList& parent, MoveList& child) {
   // Cells that enter the 5 x 5 square of a stone for the first time become candidates. A
   // count stays below 25, so adding ones to eight counts at once never carries.
   const SquareRows& square = SquareTable[move];
-  std::uint8_t* counts = child.counts;
   std::uint16_t count = child.count;
   for (int r = 0; r < square.count; ++r) {
     const SquareRow row = square.rows[r];
-    const std::uint64_t before = loadEight(counts + row.start);
-    unsigned fresh = zeroBytes(before | loadEight(child.board + row.start)) & row.lanes;
-    storeEight(counts + row.start, before + LaneOnes[row.lanes]);
+    unsigned fresh = enteringLanes(child, row);
+    storeEight(child.counts + row.start, loadEight(child.counts + row.start) + LaneOnes[row.lanes]);
     for (; fresh != 0; fresh &= fresh - 1) child.cells[count++] = CellIndex(row.start + std::countr_zero(fresh));
   }
   child.count = count;

@@ -35,6 +35,10 @@ static_assert(std::is_trivially_copyable_v<MoveList>);
 void buildMoveList(MoveList& list, NeighbourCounts& storage, const Position& position);
 /// The list of the node reached by the move `parent` picked last.
 void childMoveList(const MoveList& parent, MoveList& child);
+/// The cells a stone on `move` would bring near a stone for the first time (empty, and in
+/// no stone's 5 x 5 square yet), in NeighbourTable order, as childMoveList appends them;
+/// `cells` has room for 24. Returns their number; the counts stay as they are.
+int enteringCells(const MoveList& list, CellIndex move, CellIndex* cells);
 /// Give back the count increments of childMoveList (nothing for the root list).
 void releaseMoveList(const MoveList& list);
 

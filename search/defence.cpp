@@ -62,15 +62,10 @@ std::uint16_t keepDefences(MoveList& list, const CoverCounts& covers, const Thre
   const int size = list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0;
   // Which places of the range hold a cell to keep, eight cells a time where whole.
   PlaceBits keep{};
-  const Lanes groups = everyLane(std::int16_t(attacker.groupCount));
-  const Lanes noPartner = everyLane(std::int16_t(NoMove));
   int i = 0;
   for (; i + 8 <= size; i += 8) {
-    const CellIndex* c = cells + i;
-    const Lanes cover = gatherCellLanes(c, [&](CellIndex x) { return covers[x]; });
-    const Lanes partner = gatherCellLanes(c, [&](CellIndex x) { return defender.partner[x]; });
     // Kept: covers every group, or not without a partner.
-    const Lanes dropped = dropLanes(equalLanes(cover, groups), equalLanes(partner, noPartner));
+    const Lanes dropped = undefendedLanes(cells + i, covers, attacker, defender);
     const auto bits = std::uint64_t(~laneBits(dropped) & 0xff);
     keep[i / 64] |= bits << (i % 64);
   }

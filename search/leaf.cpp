@@ -1,7 +1,9 @@
 // The horizon node: the Opponent's best one-move answer to the Engine's last move, read from
 // the threat maps and the gains without searching.
 #include <array>
+#include <bit>
 
+#include "position/simd.h"
 #include "search/control.h"
 #include "search/defence.h"
 #include "search/node.h"
@@ -12,40 +14,72 @@ namespace vireo {
 
 namespace {
 
-/// Cells that enter the 5 x 5 square of a stone with one new stone: at most its square.
-inline constexpr int MaxEnteringCells = 24;
-
 /// The Opponent's candidates after the Engine's last move, the cells childMoveList would list
 /// (the parent's cells but the move, then the empty cells near no stone before it), read in
-/// place. Every result of the horizon node depends only on which cells these are, not on
-/// their order, so no list is derived and the neighbour counts stay untouched.
+/// place in blocks of eight: the parent's cells eight at a time, then its last few cells and
+/// the entering ones, with lastMove in every lane that holds no candidate (the parent's list
+/// holds lastMove itself too). Every result of the horizon node depends only on which cells
+/// these are, not on their order, so no list is derived and the neighbour counts stay
+/// untouched. The entering cells are looked up only when asked for: until then the blocks
+/// hold the parent's cells alone.
 class ReplyCells {
  public:
-  ReplyCells(const MoveList& parent, CellIndex lastMove) : parent_(parent) {
-    const NeighbourRow& row = NeighbourTable[lastMove];
-    for (int k = 0; k < row.count(); ++k) {
-      const CellIndex c = row.cells[k];
-      if (parent.counts[c] == 0 && parent.board[c] == Empty) entering_[enteringCount_++] = c;
+  ReplyCells(const MoveList& parent, CellIndex lastMove)
+      : parent_(parent), lastMove_(lastMove), whole_(parent.count / 8 * 8), tailSize_(parent.count - whole_) {
+    if (whole_ + 8 <= CellCount) {
+      storeLanes(tail_.data(), loadLanes(parent.cells.data() + whole_));
+    } else {
+      for (int i = 0; i < tailSize_; ++i) tail_[i] = parent.cells[whole_ + i];
     }
+    pad();
   }
-  int size() const { return parent_.count - 1 + enteringCount_; }
-  /// Calls visit(cell) for every cell until it returns false; false when it was stopped.
+  /// Adds the entering cells to the blocks.
+  void addEntering() {
+    tailSize_ += enteringCells(parent_, lastMove_, tail_.data() + tailSize_);
+    pad();
+  }
+  /// Whether no cell but lastMove is left (after addEntering).
+  bool empty() const { return whole_ + tailSize_ == 1; }
+  /// Calls visit(block) with eight cells at a time until it returns false; false when it was
+  /// stopped.
   template <typename Visit>
-  bool forEach(Visit&& visit) const {
-    for (int i = 0; i < parent_.lastPicked; ++i)
-      if (!visit(parent_.cells[i])) return false;
-    for (int i = parent_.lastPicked + 1; i < parent_.count; ++i)
-      if (!visit(parent_.cells[i])) return false;
-    for (int i = 0; i < enteringCount_; ++i)
-      if (!visit(entering_[i])) return false;
+  bool forEachBlock(Visit&& visit) const {
+    for (int i = 0; i < whole_; i += 8)
+      if (!visit(parent_.cells.data() + i)) return false;
+    for (int i = 0; i < tailSize_; i += 8)
+      if (!visit(tail_.data() + i)) return false;
     return true;
   }
 
  private:
+  void pad() { storeLanes(tail_.data() + tailSize_, everyLane(std::int16_t(lastMove_))); }
+
   const MoveList& parent_;
-  std::array<CellIndex, MaxEnteringCells> entering_;
-  int enteringCount_ = 0;
+  CellIndex lastMove_;
+  int whole_;
+  int tailSize_;
+  /// The parent's cells past its last whole block (at most seven), the entering cells (at
+  /// most 24) and a block of padding.
+  std::array<CellIndex, 7 + 24 + 8> tail_;
 };
+
+/// Reach of a stone's gain changes along each of its four lines: the windows through the
+/// stone hold the cells up to four away; under the standard rule their flank cells lie five
+/// away, and the flank cells of the windows the stone flanks six.
+inline constexpr int GainReach = StandardRule ? 6 : 4;
+
+/// Whether a stone on `stone` may change the gains of `cell`: only the cells of its four
+/// lines within reach can change.
+inline bool gainMayChange(CellIndex cell, CellIndex stone) {
+  const int dx = cell % BoardSize - stone % BoardSize, dy = cell / BoardSize - stone / BoardSize;
+  if (dx < -GainReach || dx > GainReach || dy < -GainReach || dy > GainReach) return false;
+  return dx == 0 || dy == 0 || dx == dy || dx == -dy;
+}
+
+/// The static values eval + gain of the eight cells of a block, 16-bit.
+[[gnu::always_inline]] inline Lanes replyValues(const CellIndex* block, const GainTable& gains, Lanes eval) {
+  return addLanes(eval, gatherCellLanes(block, [&](CellIndex c) { return gains.gains[c]; }));
+}
 
 /// Whether the Engine's links may hold a double-four cell once its last move counts. They
 /// may when they hold one now: the update decides. Otherwise only a link the move makes can
@@ -69,7 +103,8 @@ bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, Cel
     return std::int16_t(x) == freed ? None : engineThreats.partner[x];
   };
   // The Engine twos that the move makes threes: their two empty cells become partners.
-  return !forEachMatchThrough(position, lastMove, RunMatcher(EngineTwos), [&](CellIndex a, CellIndex b) {
+  static const RunMatcher engineTwos(EngineTwos);
+  return !forEachMatchThrough(position, lastMove, engineTwos, [&](CellIndex a, CellIndex b) {
     const std::int16_t pa = partnerOf(a), pb = partnerOf(b);
     if ((pa != None && pa != std::int16_t(b)) || (pb != None && pb != std::int16_t(a))) return false;
     made[madeCount++] = {a, std::int16_t(b)};
@@ -112,22 +147,34 @@ struct Horizon {
   }
 };
 
-/// The best static value among the cells `keep` accepts, clamped: beta as soon as one
-/// reaches it.
-template <typename Keep>
-Value bestReply(const Horizon& h, const ReplyCells& cells, const GainTable& gains, Keep&& keep) {
-  Value result = h.alpha;
-  cells.forEach([&](CellIndex c) {
-    if (!keep(c)) return true;
-    const Value v = Value(h.eval + gains.gains[c]);
-    if (v >= h.beta) {
-      result = h.beta;
-      return false;
-    }
-    if (v > result) result = v;
+/// The best static value among the candidates, clamped: beta as soon as one reaches it. The
+/// lanes `dropped` sets in a block (a mask over its eight cells) are no answers; it drops the
+/// lanes of lastMove at least.
+template <typename Dropped>
+Value bestReply(const Horizon& h, const ReplyCells& cells, const GainTable& gains, Dropped&& dropped) {
+  const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1)), least = everyLane(INT16_MIN);
+  Lanes best = everyLane(h.alpha);
+  const bool reached = !cells.forEachBlock([&](const CellIndex* block) {
+    best = maxLanes(best, selectLanes(dropped(block), least, replyValues(block, gains, eval)));
+    return laneBits(greaterLanes(best, belowBeta)) == 0;
+  });
+  return reached ? h.beta : greatestLane(best);
+}
+
+/// Whether a cell of the blocks whose gain the Engine's last move leaves as it was reaches
+/// beta: then so does the best reply. Read from the parent's gains, without the move's
+/// changes.
+bool unchangedReplyReaches(const Horizon& h, const ReplyCells& cells) {
+  const GainTable& gains = h.parent.gainsOf(Opponent);
+  const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1));
+  const Lanes last = everyLane(std::int16_t(h.lastMove));
+  return !cells.forEachBlock([&](const CellIndex* block) {
+    const Lanes reaching = dropLanes(equalLanes(loadLanes(block), last),
+                                     greaterLanes(replyValues(block, gains, eval), belowBeta));
+    for (unsigned lanes = laneBits(reaching); lanes != 0; lanes &= lanes - 1)
+      if (!gainMayChange(block[std::countr_zero(lanes)], h.lastMove)) return false;
     return true;
   });
-  return result;
 }
 
 /// The Engine has just made a four: the Opponent must block on forcedBlock.
@@ -148,18 +195,19 @@ Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
 }
 
 /// The Engine holds double-four cells after its last move: only the cells that defuse them
-/// all, or that make a four for the Opponent, are answers; a loss when there is none.
+/// all, or that make a four for the Opponent, are answers; a loss when there is none. The
+/// lanes of lastMove drop out with the rest: its stone defuses nothing and makes no four.
 Value answerDoubleFours(const Horizon& h, const ReplyCells& cells, const GainTable& gains,
                         const ThreatMap& engineThreats) {
   ThreatMap opponentCopy;
   const ThreatMap& opponentThreats = withoutCell(opponentCopy, h.opponentThreats(), h.lastMove);
   CoverCounts covers;
   countCovers(covers, engineThreats);
-  const auto keep = [&](CellIndex c) {
-    return covers[c] == engineThreats.groupCount || hasPartner(opponentThreats, c);
+  const auto dropped = [&](const CellIndex* block) {
+    return undefendedLanes(block, covers, engineThreats, opponentThreats);
   };
-  if (cells.forEach([&](CellIndex c) { return !keep(c); })) return h.lost();
-  return bestReply(h, cells, gains, keep);
+  if (cells.forEachBlock([&](const CellIndex* block) { return allLanesSet(dropped(block)); })) return h.lost();
+  return bestReply(h, cells, gains, dropped);
 }
 
 }  // namespace
@@ -179,22 +227,34 @@ Value opponentLeaf(Position& position, const SearchPly* node, Value alpha, Value
   // One four: the block is the only answer.
   if (isSinglePartner(fourPartner)) return answerForcedBlock(h, CellIndex(fourPartner));
 
-  // No four: any candidate may answer. A full board is a draw.
-  const ReplyCells cells(parent.moves, lastMove);
-  if (cells.size() == 0) return h.clamped(0);
-
-  // The Opponent's gains and the best static value among all the candidates, read first:
-  // when it is alpha already, double fours change nothing.
+  // No four: any candidate may answer. A cell of the parent's list out of the move's reach
+  // that reaches beta settles the best static value without the Opponent's gains after the
+  // move, and without the entering cells.
+  ReplyCells cells(parent.moves, lastMove);
   GainTable gains;
-  h.opponentGainsAfter(gains);
-  const Value best = bestReply(h, cells, gains, [](CellIndex) { return true; });
-  if (h.standsAgainstDoubleFours(best)) return best;
+  const bool reached = unchangedReplyReaches(h, cells);
+  Value best = beta;
+  if (!reached) {
+    // A full board is a draw.
+    cells.addEntering();
+    if (cells.empty()) return h.clamped(0);
+    // The best static value among all the candidates, read first: when it is alpha already,
+    // double fours change nothing.
+    h.opponentGainsAfter(gains);
+    const Lanes last = everyLane(std::int16_t(lastMove));
+    best = bestReply(h, cells, gains, [&](const CellIndex* block) { return equalLanes(loadLanes(block), last); });
+    if (h.standsAgainstDoubleFours(best)) return best;
+  }
 
   // Against the Engine's double-four cells only the cells that defuse them all, or that make
   // a four, are answers.
   ThreatMap engineThreats;
-  if (h.engineGroupsAfter(engineThreats)) return answerDoubleFours(h, cells, gains, engineThreats);
-  return best;
+  if (!h.engineGroupsAfter(engineThreats)) return best;
+  if (reached) {
+    cells.addEntering();
+    h.opponentGainsAfter(gains);
+  }
+  return answerDoubleFours(h, cells, gains, engineThreats);
 }
 
 }  // namespace vireo
