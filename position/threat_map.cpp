@@ -51,6 +51,14 @@ void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
   }
 }
 
+// linkCells where a or b has a partner already.
+[[gnu::noinline]] void linkPartnered(ThreatMap& map, CellIndex a, CellIndex b) {
+  const int roomA = roomToAdd(map, a, b), roomB = roomToAdd(map, b, a);
+  if (roomA < 0 || roomB < 0 || map.groupCount + roomA + roomB > MaxGroups) return;
+  addPartner(map, a, b);
+  addPartner(map, b, a);
+}
+
 // Remove partner r from group h of cell m. A group left with one partner is dissolved: the
 // last group in use moves into its slot.
 void removeFromGroup(ThreatMap& map, CellIndex m, int h, CellIndex r) {
@@ -115,10 +123,13 @@ void buildThreatMap(ThreatMap& map, const Position& position, Player player) {
 }
 
 void linkCells(ThreatMap& map, CellIndex a, CellIndex b) {
-  const int roomA = roomToAdd(map, a, b), roomB = roomToAdd(map, b, a);
-  if (roomA < 0 || roomB < 0 || map.groupCount + roomA + roomB > MaxGroups) return;
-  addPartner(map, a, b);
-  addPartner(map, b, a);
+  // Most links join two cells that have no partner yet.
+  if (map.partner[a] == None && map.partner[b] == None) {
+    map.partner[a] = std::int16_t(b);
+    map.partner[b] = std::int16_t(a);
+    return;
+  }
+  linkPartnered(map, a, b);
 }
 
 void unlinkCell(ThreatMap& map, CellIndex c) {
