@@ -54,6 +54,18 @@ inline constexpr std::array<std::array<WindowCode, ClassCodeSlots>, 8> ClassCode
   return values;
 }();
 
+/// The most codes any single class holds: one in the freestyle build, where a class fixes
+/// both players' stones in the window; the slots beyond are never compared.
+inline constexpr int ClassCodesUsed = [] {
+  int most = 0;
+  for (const auto& values : ClassCodeValues) {
+    int used = 0;
+    for (const WindowCode v : values) used += v != 0xffff;
+    most = used > most ? used : most;
+  }
+  return most;
+}();
+
 /// Per cell: bit 8d + i for window i of its run in direction d, when the runs of all four
 /// directions can be read as blocks of eight codes; 0 when one block would read past the codes.
 inline constexpr std::array<std::uint32_t, CellCount> RunLaneMasks = [] {
@@ -82,7 +94,10 @@ class RunMatcher {
   /// Whether `codes` is a single class, which matchLanes takes.
   bool single() const { return single_; }
   /// Single class: bit i set for each lane i of `codes` whose code matches.
-  unsigned matchLanes(Lanes codes) const { return laneBits(equalToAny(codes, lanes_[0], lanes_[1], lanes_[2])); }
+  unsigned matchLanes(Lanes codes) const {
+    if constexpr (ClassCodesUsed == 1) return laneBits(equalLanes(codes, lanes_[0]));
+    return laneBits(equalToAny(codes, lanes_[0], lanes_[1], lanes_[2]));
+  }
   /// Bit i set for window run.first + i when it matches.
   unsigned hits(const Position& position, const WindowRun& run) const {
     const int length = run.end - run.first;
@@ -95,12 +110,14 @@ class RunMatcher {
     return hits;
   }
   /// Bit 8d + i set for window i of the cell's run in direction d when it matches.
-  std::uint32_t hitsThrough(const Position& position, CellIndex cell) const {
+  [[gnu::always_inline]] std::uint32_t hitsThrough(const Position& position, CellIndex cell) const {
     const std::array<WindowRun, DirectionCount>& runs = CellWindowRanges[cell];
     if (const std::uint32_t valid = RunLaneMasks[cell]; single_ && valid != 0) {
       const WindowCode* codes = position.windowCodes.data();
       const auto match = [&](int d) {
-        return equalToAny(loadLanes(codes + runs[d].first), lanes_[0], lanes_[1], lanes_[2]);
+        const Lanes block = loadLanes(codes + runs[d].first);
+        if constexpr (ClassCodesUsed == 1) return equalLanes(block, lanes_[0]);
+        return equalToAny(block, lanes_[0], lanes_[1], lanes_[2]);
       };
       return (laneBits(match(0), match(1)) | laneBits(match(2), match(3)) << 16) & valid;
     }
