@@ -21,7 +21,7 @@ int memberIndex(const PartnerGroup& group, CellIndex cell) {
 
 // What "add y to x" needs: -1 when x has no room for another partner, else the number of
 // groups it opens (0 or 1).
-int roomToAdd(const ThreatMap& map, CellIndex x, CellIndex y) {
+[[gnu::always_inline]] inline int roomToAdd(const ThreatMap& map, CellIndex x, CellIndex y) {
   const std::int16_t p = map.partner[x];
   if (p == None) return 0;
   if (p >= GroupBase) {
@@ -32,7 +32,7 @@ int roomToAdd(const ThreatMap& map, CellIndex x, CellIndex y) {
 }
 
 // Add y to x's partners; the caller has checked the room.
-void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
+[[gnu::always_inline]] inline void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
   const std::int16_t p = map.partner[x];
   if (p == None) {
     map.partner[x] = std::int16_t(y);
@@ -136,7 +136,11 @@ void unlinkCell(ThreatMap& map, CellIndex c) {
   const std::int16_t p = map.partner[c];
   if (p == None) return;
   if (p < GroupBase) {
-    removePartner(map, CellIndex(p), c);
+    // Mostly c was its partner's only one.
+    if (map.partner[p] == std::int16_t(c))
+      map.partner[p] = None;
+    else
+      removePartner(map, CellIndex(p), c);
     map.partner[c] = None;
     return;
   }

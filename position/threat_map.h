@@ -54,6 +54,17 @@ inline constexpr std::array<std::array<WindowCode, ClassCodeSlots>, 8> ClassCode
   return values;
 }();
 
+/// ClassCodeValues spread over eight lanes each, to be loaded as they are.
+struct alignas(16) CodeLanes {
+  std::array<WindowCode, 8> lanes;
+};
+inline constexpr std::array<std::array<CodeLanes, ClassCodeSlots>, 8> ClassCodeLanes = [] {
+  std::array<std::array<CodeLanes, ClassCodeSlots>, 8> spread{};
+  for (int bit = 0; bit < 8; ++bit)
+    for (int i = 0; i < ClassCodeSlots; ++i) spread[bit][i].lanes.fill(ClassCodeValues[bit][i]);
+  return spread;
+}();
+
 /// The most codes any single class holds: one in the freestyle build, where a class fixes
 /// both players' stones in the window; the slots beyond are never compared.
 inline constexpr int ClassCodesUsed = [] {
@@ -88,8 +99,10 @@ class RunMatcher {
   explicit RunMatcher(CodeSet codes, WindowCode shift = 0) : codes_(codes), shift_(shift) {
     // One class: eight codes are compared at once with its (at most three) codes less the shift.
     single_ = codes != NoCodes && (unsigned(codes) & (unsigned(codes) - 1)) == 0;
-    const auto& values = ClassCodeValues[single_ ? std::countr_zero(unsigned(codes)) : 0];
-    for (int i = 0; i < ClassCodeSlots; ++i) lanes_[i] = everyLane(std::int16_t(values[i] - shift));
+    const int bit = single_ ? std::countr_zero(unsigned(codes)) : 0;
+    for (int i = 0; i < ClassCodeSlots; ++i)
+      lanes_[i] = shift == 0 ? loadAlignedLanes(ClassCodeLanes[bit][i].lanes.data())
+                             : everyLane(std::int16_t(ClassCodeValues[bit][i] - shift));
   }
   /// Whether `codes` is a single class, which matchLanes takes.
   bool single() const { return single_; }
