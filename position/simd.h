@@ -136,6 +136,10 @@ VIREO_LANES Lanes selectLanes(Lanes mask, Lanes a, Lanes b) {
 VIREO_LANES unsigned laneBits(Lanes mask) {
   return unsigned(_mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128())));
 }
+/// Bit i set for each set lane i of `low`, bit 8 + i for each set lane i of `high`.
+VIREO_LANES unsigned laneBits(Lanes low, Lanes high) {
+  return unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+}
 /// Whether every lane of the mask is set.
 VIREO_LANES bool allLanesSet(Lanes mask) { return _mm_movemask_epi8(mask) == 0xffff; }
 /// Every lane set to the greatest of the eight signed lanes.

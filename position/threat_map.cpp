@@ -21,7 +21,7 @@ int memberIndex(const PartnerGroup& group, CellIndex cell) {
 
 // What "add y to x" needs: -1 when x has no room for another partner, else the number of
 // groups it opens (0 or 1).
-int roomToAdd(const ThreatMap& map, CellIndex x, CellIndex y) {
+[[gnu::always_inline]] inline int roomToAdd(const ThreatMap& map, CellIndex x, CellIndex y) {
   const std::int16_t p = map.partner[x];
   if (p == None) return 0;
   if (p >= GroupBase) {
@@ -32,7 +32,7 @@ int roomToAdd(const ThreatMap& map, CellIndex x, CellIndex y) {
 }
 
 // Add y to x's partners; the caller has checked the room.
-void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
+[[gnu::always_inline]] inline void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
   const std::int16_t p = map.partner[x];
   if (p == None) {
     map.partner[x] = std::int16_t(y);
@@ -49,6 +49,14 @@ void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
     group.members[1] = CellIndex(p);
     map.partner[x] = groupRef(g);
   }
+}
+
+// linkCells where a or b has a partner already.
+[[gnu::noinline]] void linkPartnered(ThreatMap& map, CellIndex a, CellIndex b) {
+  const int roomA = roomToAdd(map, a, b), roomB = roomToAdd(map, b, a);
+  if (roomA < 0 || roomB < 0 || map.groupCount + roomA + roomB > MaxGroups) return;
+  addPartner(map, a, b);
+  addPartner(map, b, a);
 }
 
 // Remove partner r from group h of cell m. A group left with one partner is dissolved: the
@@ -115,17 +123,24 @@ void buildThreatMap(ThreatMap& map, const Position& position, Player player) {
 }
 
 void linkCells(ThreatMap& map, CellIndex a, CellIndex b) {
-  const int roomA = roomToAdd(map, a, b), roomB = roomToAdd(map, b, a);
-  if (roomA < 0 || roomB < 0 || map.groupCount + roomA + roomB > MaxGroups) return;
-  addPartner(map, a, b);
-  addPartner(map, b, a);
+  // Most links join two cells that have no partner yet.
+  if (map.partner[a] == None && map.partner[b] == None) {
+    map.partner[a] = std::int16_t(b);
+    map.partner[b] = std::int16_t(a);
+    return;
+  }
+  linkPartnered(map, a, b);
 }
 
 void unlinkCell(ThreatMap& map, CellIndex c) {
   const std::int16_t p = map.partner[c];
   if (p == None) return;
   if (p < GroupBase) {
-    removePartner(map, CellIndex(p), c);
+    // Mostly c was its partner's only one.
+    if (map.partner[p] == std::int16_t(c))
+      map.partner[p] = None;
+    else
+      removePartner(map, CellIndex(p), c);
     map.partner[c] = None;
     return;
   }

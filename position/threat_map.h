@@ -54,19 +54,63 @@ inline constexpr std::array<std::array<WindowCode, ClassCodeSlots>, 8> ClassCode
   return values;
 }();
 
+/// ClassCodeValues spread over eight lanes each, to be loaded as they are.
+struct alignas(16) CodeLanes {
+  std::array<WindowCode, 8> lanes;
+};
+inline constexpr std::array<std::array<CodeLanes, ClassCodeSlots>, 8> ClassCodeLanes = [] {
+  std::array<std::array<CodeLanes, ClassCodeSlots>, 8> spread{};
+  for (int bit = 0; bit < 8; ++bit)
+    for (int i = 0; i < ClassCodeSlots; ++i) spread[bit][i].lanes.fill(ClassCodeValues[bit][i]);
+  return spread;
+}();
+
+/// The most codes any single class holds: one in the freestyle build, where a class fixes
+/// both players' stones in the window; the slots beyond are never compared.
+inline constexpr int ClassCodesUsed = [] {
+  int most = 0;
+  for (const auto& values : ClassCodeValues) {
+    int used = 0;
+    for (const WindowCode v : values) used += v != 0xffff;
+    most = used > most ? used : most;
+  }
+  return most;
+}();
+
+/// Per cell: bit 8d + i for window i of its run in direction d, when the runs of all four
+/// directions can be read as blocks of eight codes; 0 when one block would read past the codes.
+inline constexpr std::array<std::uint32_t, CellCount> RunLaneMasks = [] {
+  std::array<std::uint32_t, CellCount> masks{};
+  for (int c = 0; c < CellCount; ++c) {
+    bool fits = true;
+    for (int d = 0; d < DirectionCount; ++d) {
+      const WindowRun& run = CellWindowRanges[c][d];
+      fits = fits && run.first + 8 <= WindowCount;
+      masks[c] |= ((1u << (run.end - run.first)) - 1) << (8 * d);
+    }
+    if (!fits) masks[c] = 0;
+  }
+  return masks;
+}();
+
 /// Finds the windows of a run through a cell whose code plus `shift` belongs to `codes`.
 class RunMatcher {
  public:
   explicit RunMatcher(CodeSet codes, WindowCode shift = 0) : codes_(codes), shift_(shift) {
     // One class: eight codes are compared at once with its (at most three) codes less the shift.
     single_ = codes != NoCodes && (unsigned(codes) & (unsigned(codes) - 1)) == 0;
-    const auto& values = ClassCodeValues[single_ ? std::countr_zero(unsigned(codes)) : 0];
-    for (int i = 0; i < ClassCodeSlots; ++i) lanes_[i] = everyLane(std::int16_t(values[i] - shift));
+    const int bit = single_ ? std::countr_zero(unsigned(codes)) : 0;
+    for (int i = 0; i < ClassCodeSlots; ++i)
+      lanes_[i] = shift == 0 ? loadAlignedLanes(ClassCodeLanes[bit][i].lanes.data())
+                             : everyLane(std::int16_t(ClassCodeValues[bit][i] - shift));
   }
   /// Whether `codes` is a single class, which matchLanes takes.
   bool single() const { return single_; }
   /// Single class: bit i set for each lane i of `codes` whose code matches.
-  unsigned matchLanes(Lanes codes) const { return laneBits(equalToAny(codes, lanes_[0], lanes_[1], lanes_[2])); }
+  unsigned matchLanes(Lanes codes) const {
+    if constexpr (ClassCodesUsed == 1) return laneBits(equalLanes(codes, lanes_[0]));
+    return laneBits(equalToAny(codes, lanes_[0], lanes_[1], lanes_[2]));
+  }
   /// Bit i set for window run.first + i when it matches.
   unsigned hits(const Position& position, const WindowRun& run) const {
     const int length = run.end - run.first;
@@ -76,6 +120,22 @@ class RunMatcher {
     unsigned hits = 0;
     for (int i = 0; i < length; ++i)
       if (codeIn(WindowCode(position.windowCodes[run.first + i] + shift_), codes_)) hits |= 1u << i;
+    return hits;
+  }
+  /// Bit 8d + i set for window i of the cell's run in direction d when it matches.
+  [[gnu::always_inline]] std::uint32_t hitsThrough(const Position& position, CellIndex cell) const {
+    const std::array<WindowRun, DirectionCount>& runs = CellWindowRanges[cell];
+    if (const std::uint32_t valid = RunLaneMasks[cell]; single_ && valid != 0) {
+      const WindowCode* codes = position.windowCodes.data();
+      const auto match = [&](int d) {
+        const Lanes block = loadLanes(codes + runs[d].first);
+        if constexpr (ClassCodesUsed == 1) return equalLanes(block, lanes_[0]);
+        return equalToAny(block, lanes_[0], lanes_[1], lanes_[2]);
+      };
+      return (laneBits(match(0), match(1)) | laneBits(match(2), match(3)) << 16) & valid;
+    }
+    std::uint32_t hits = 0;
+    for (int d = 0; d < DirectionCount; ++d) hits |= this->hits(position, runs[d]) << (8 * d);
     return hits;
   }
 
@@ -89,15 +149,12 @@ class RunMatcher {
 /// The first two empty cells, in line order, of the window that starts on `start` and steps
 /// by `step`; the window has at least two.
 inline void twoEmptyCells(const Position& position, int start, int step, CellIndex& a, CellIndex& b) {
-  std::array<CellIndex, 6> empty;
-  int count = 0;
-  for (int k = 0; k < 5; ++k) {
-    const auto cell = CellIndex(start + k * step);
-    empty[count] = cell;
-    count += position.board[cell] == Empty;
-  }
-  a = empty[0];
-  b = empty[1];
+  // Bit k set for an empty k-th cell.
+  unsigned empty = 0;
+#pragma GCC unroll 5
+  for (int k = 0; k < 5; ++k) empty |= unsigned(position.board[start + k * step] == Empty) << k;
+  a = CellIndex(start + std::countr_zero(empty) * step);
+  b = CellIndex(start + std::countr_zero(empty & (empty - 1)) * step);
 }
 
 /// Calls visit(a, b) with the two empty cells, in line order, of every window through `cell`
@@ -105,13 +162,11 @@ inline void twoEmptyCells(const Position& position, int start, int step, CellInd
 /// false when it was stopped.
 template <typename Visit>
 bool forEachMatchThrough(const Position& position, CellIndex cell, const RunMatcher& matcher, Visit&& visit) {
-  for (int d = 0; d < DirectionCount; ++d) {
-    const WindowRun& run = CellWindowRanges[cell][d];
-    for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1) {
-      CellIndex a, b;
-      twoEmptyCells(position, run.start + std::countr_zero(hits) * DirectionStep[d], DirectionStep[d], a, b);
-      if (!visit(a, b)) return false;
-    }
+  for (std::uint32_t hits = matcher.hitsThrough(position, cell); hits != 0; hits &= hits - 1) {
+    const int bit = std::countr_zero(hits), d = bit / 8;
+    CellIndex a, b;
+    twoEmptyCells(position, CellWindowRanges[cell][d].start + bit % 8 * DirectionStep[d], DirectionStep[d], a, b);
+    if (!visit(a, b)) return false;
   }
   return true;
 }

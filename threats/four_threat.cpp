@@ -47,9 +47,10 @@ bool windowHolds(WindowIndex w, CellIndex cell) {
 template <Player Attacker>
 bool newThreesHoldBlock(const Position& position, CellIndex fourCell, CellIndex block) {
   const RunMatcher matcher(threeCodes(Attacker), innerStep(Attacker));
-  for (const WindowRun& run : CellWindowRanges[fourCell])
-    for (unsigned hits = matcher.hits(position, run); hits != 0; hits &= hits - 1)
-      if (!windowHolds(WindowIndex(run.first + std::countr_zero(hits)), block)) return false;
+  for (std::uint32_t hits = matcher.hitsThrough(position, fourCell); hits != 0; hits &= hits - 1) {
+    const int bit = std::countr_zero(hits);
+    if (!windowHolds(WindowIndex(CellWindowRanges[fourCell][bit / 8].first + bit % 8), block)) return false;
+  }
   return true;
 }
 
@@ -119,6 +120,8 @@ Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, cons
   // A quiet block that leaves a double-four cell standing loses at once.
   if (!blockIsFour && doubleFourSurvives(attacker, block)) return lossValue(ply + SurvivingGroupPlies);
   if (!playsFours(nextDepth)) return 0;
+  // The block's stone takes its cell out of the attacker's links as well.
+  unlinkCell(attacker, block);
 
   ThreatMap defenderCopy;
   const ThreatMap& defender = withoutCell(defenderCopy, defenderThreats, fourCell);
@@ -140,10 +143,6 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
   const std::int16_t counter = defenderThreats.partner[blockCell];
   if (isGroupRef(counter)) return 0;
 
-  // The attacker's links lose only blockCell's: read without a copy where blockCell had none.
-  ThreatMap attackerCopy;
-  const ThreatMap& attacker = withoutCell(attackerCopy, attackerThreats, blockCell);
-
   // The block's stone and the defender's links after it, made when the first four is tried.
   std::optional<PlacedStone> block;
   ThreatMap defenderCopy;
@@ -157,26 +156,31 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
       defender = &withOwnStone(defenderCopy, defenderThreats, position, Defender, blockCell);
     }
     position.board[x] = Attacker;
-    const Value v = answerFour<Attacker>(position, nextDepth, nextPly, *defender, attacker, x, x);
+    const Value v = answerFour<Attacker>(position, nextDepth, nextPly, *defender, attackerThreats, x, x);
     position.board[x] = Empty;
     return Value(-v);
   };
 
   if (counter == std::int16_t(NoMove)) {
     // A new four on the lines through the previous one, nearest cells in ascending order.
+    // Eight partner entries a block; the lanes past the row's count are left out.
     const LineNeighbourRow& row = LineNeighbours[lastFourCell];
-    for (int i = 0; i < row.count(); ++i) {
-      const CellIndex x = row.cells[i];
-      if (!hasPartner(attacker, x)) continue;
-      const Value v = playFour(x);
-      if (v >= DecisiveValue) return v;
+    const Lanes none = everyLane(std::int16_t(NoMove));
+    const std::int16_t* partner = attackerThreats.partner.data();
+    for (int i = 0; i < row.count(); i += 8) {
+      const Lanes partners = gatherCellLanes(row.cells.data() + i, [&](CellIndex x) { return partner[x]; });
+      const unsigned inRow = row.count() - i >= 8 ? 0xffu : (1u << (row.count() - i)) - 1;
+      for (unsigned fours = ~laneBits(equalLanes(partners, none)) & inRow; fours != 0; fours &= fours - 1) {
+        const Value v = playFour(row.cells[i + std::countr_zero(fours)]);
+        if (v >= DecisiveValue) return v;
+      }
     }
     return 0;
   }
   // The block made a four: the attacker must block its completion, and that block must be
   // a four itself.
   const CellIndex forced = CellIndex(counter);
-  return hasPartner(attacker, forced) ? playFour(forced) : Value(0);
+  return hasPartner(attackerThreats, forced) ? playFour(forced) : Value(0);
 }
 
 template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,

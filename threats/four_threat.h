@@ -30,8 +30,9 @@ inline constexpr std::int16_t ThreatStep = 10;
 template <Player Attacker>
 Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& defenderThreats,
                  const ThreatMap& attackerThreats, CellIndex fourCell, CellIndex lastFourCell);
-/// The defender has just put its stone byte on blockCell (ply: the ply of that block). Value
-/// from the attacker's view: 0 or a win value.
+/// The defender has just put its stone byte on blockCell (ply: the ply of that block); the
+/// attacker's links come without blockCell's already. Value from the attacker's view: 0 or a
+/// win value.
 template <Player Attacker>
 Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& attackerThreats,
                const ThreatMap& defenderThreats, CellIndex blockCell, CellIndex lastFourCell);

@@ -30,11 +30,7 @@ inline const ThreatMap& withoutCell(ThreatMap& copy, const ThreatMap& map, CellI
 /// it was: cell had no link, no live three of the player runs through it, and (standard
 /// rule) it kills no three of the player by standing on its flank.
 inline bool ownStoneKeepsMap(const ThreatMap& map, const Position& position, Player player, CellIndex cell) {
-  if (hasPartner(map, cell)) return false;
-  const CodeSet threes = threeCodes(player);
-  for (const WindowRun& run : CellWindowRanges[cell])
-    for (int w = run.first; w < run.end; ++w)
-      if (codeIn(position.windowCodes[w], threes)) return false;
+  if (hasPartner(map, cell) || RunMatcher(threeCodes(player)).hitsThrough(position, cell) != 0) return false;
   if constexpr (StandardRule) {
     const CodeSet killed = killedThreeCodes(player);
     const FlankWindowRow& row = FlankWindows[cell];
