@@ -86,25 +86,15 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
     map.partner[x] = None;
 }
 
-// Standard rule: unlink the pairs of the windows flanked by c whose codes belong to `codes`
-// (threes that c's stone turns into overlines).
-[[maybe_unused]] void unlinkFlankedThrees(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
-  const FlankWindowRow& row = FlankWindows[c];
-  const auto unlinkWindow = [&](WindowIndex w) {
+// Unlink the pair of each window flanked by c whose bit k (for FlankWindows[c].windows[k]) is
+// set in `hits`: threes that c's stone turns into overlines.
+void unlinkFlankedWindows(ThreatMap& map, const Position& position, CellIndex c, unsigned hits) {
+  for (; hits != 0; hits &= hits - 1) {
+    const WindowEntry window = WindowTable[FlankWindows[c].windows[std::countr_zero(hits)]];
     CellIndex a, b;
-    twoEmptyCells(position, WindowTable[w].start, WindowTable[w].step, a, b);
+    twoEmptyCells(position, window.start, window.step, a, b);
     unlinkPair(map, a, b);
-  };
-  if (const RunMatcher matcher(codes); matcher.single()) {
-    // The eight codes gathered into lanes; the lanes beyond the count left out.
-    const WindowCode* code = position.windowCodes.data();
-    const Lanes flanked = gatherLanes([&](int k) { return code[row.windows[k]]; });
-    for (unsigned hits = matcher.matchLanes(flanked) & ((1u << row.count()) - 1); hits != 0; hits &= hits - 1)
-      unlinkWindow(row.windows[std::countr_zero(hits)]);
-    return;
   }
-  for (int k = 0; k < row.count(); ++k)
-    if (codeIn(position.windowCodes[row.windows[k]], codes)) unlinkWindow(row.windows[k]);
 }
 
 }  // namespace
@@ -159,18 +149,30 @@ void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b) {
   removePartner(map, b, a);
 }
 
-void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
-  forEachMatchThrough(position, c, RunMatcher(codes), [&](CellIndex a, CellIndex b) {
+// Link the two empty cells of each window through c whose bit is set in `hits`.
+void linkHitWindows(ThreatMap& map, const Position& position, CellIndex c, std::uint32_t hits) {
+  forEachHitThrough(position, c, hits, [&](CellIndex a, CellIndex b) {
     linkCells(map, a, b);
     return true;
   });
 }
 
-void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone) {
+void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
+  linkHitWindows(map, position, c, RunMatcher(codes).hitsThrough(position, c));
+}
+
+void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c, OwnStoneThrees threes) {
   unlinkCell(map, c);
-  if (stone != player) return;
-  linkThreesThrough(map, position, c, threeCodes(player));
-  if constexpr (StandardRule) unlinkFlankedThrees(map, position, c, killedThreeCodes(player));
+  linkHitWindows(map, position, c, threes.made);
+  if constexpr (StandardRule) unlinkFlankedWindows(map, position, c, threes.killed);
+}
+
+void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone) {
+  if (stone != player)
+    unlinkCell(map, c);
+  else
+    updateOwnThreatMap(map, position, c,
+                       player == Engine ? ownStoneThrees(position, Engine, c) : ownStoneThrees(position, Opponent, c));
 }
 
 void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, CellIndex c) {
@@ -178,7 +180,7 @@ void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, Cell
   // and a live engine three that c flanks is an overline threat no more.
   unlinkCell(map, c);
   linkThreesThrough(map, position, c, EngineTwos);
-  if constexpr (StandardRule) unlinkFlankedThrees(map, position, c, EngineThrees);
+  if constexpr (StandardRule) unlinkFlankedWindows(map, position, c, flankedHits(position, c, EngineThrees));
 }
 
 }  // namespace vireo

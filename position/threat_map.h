@@ -158,17 +158,45 @@ inline void twoEmptyCells(const Position& position, int start, int step, CellInd
 }
 
 /// Calls visit(a, b) with the two empty cells, in line order, of every window through `cell`
-/// that the matcher finds, direction by direction in window order, until visit returns false;
-/// false when it was stopped.
+/// whose bit (as hitsThrough gives them) is set in `hits`, direction by direction in window
+/// order, until visit returns false; false when it was stopped.
 template <typename Visit>
-bool forEachMatchThrough(const Position& position, CellIndex cell, const RunMatcher& matcher, Visit&& visit) {
-  for (std::uint32_t hits = matcher.hitsThrough(position, cell); hits != 0; hits &= hits - 1) {
+bool forEachHitThrough(const Position& position, CellIndex cell, std::uint32_t hits, Visit&& visit) {
+  for (; hits != 0; hits &= hits - 1) {
     const int bit = std::countr_zero(hits), d = bit / 8;
     CellIndex a, b;
     twoEmptyCells(position, CellWindowRanges[cell][d].start + bit % 8 * DirectionStep[d], DirectionStep[d], a, b);
     if (!visit(a, b)) return false;
   }
   return true;
+}
+
+/// As forEachHitThrough, for the windows through `cell` that the matcher finds.
+template <typename Visit>
+bool forEachMatchThrough(const Position& position, CellIndex cell, const RunMatcher& matcher, Visit&& visit) {
+  return forEachHitThrough(position, cell, matcher.hitsThrough(position, cell), visit);
+}
+
+/// Bit k set for each window FlankWindows[cell].windows[k] whose code belongs to the single
+/// class `codes` (standard rule; 0 under the freestyle rule, where no window has flanks).
+[[gnu::always_inline]] inline unsigned flankedHits(const Position& position, CellIndex cell, CodeSet codes) {
+  if constexpr (!StandardRule) return 0;
+  const FlankWindowRow& row = FlankWindows[cell];
+  const WindowCode* code = position.windowCodes.data();
+  const Lanes flanked = gatherLanes([&](int k) { return code[row.windows[k]]; });
+  return RunMatcher(codes).matchLanes(flanked) & ((1u << row.count()) - 1);
+}
+
+/// What a stone of a player on a cell (already in the codes) does to the player's map besides
+/// taking the cell's own links: the live threes through the cell (as hitsThrough gives them)
+/// and, under the standard rule, the threes it kills from a flank cell (as flankedHits).
+struct OwnStoneThrees {
+  std::uint32_t made;
+  unsigned killed;
+};
+[[gnu::always_inline]] inline OwnStoneThrees ownStoneThrees(const Position& position, Player player, CellIndex cell) {
+  return {RunMatcher(threeCodes(player)).hitsThrough(position, cell),
+          flankedHits(position, cell, killedThreeCodes(player))};
 }
 
 /// The player's map built from scratch: live threes in ascending window order.
@@ -185,6 +213,9 @@ void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b);
 void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes);
 /// Bring player's map up to date after a stone of `stone` on c (codes include the stone).
 void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone);
+/// As updateThreatMap for the player's own stone on c, with the threes it makes and kills
+/// already found.
+void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c, OwnStoneThrees threes);
 /// Horizon variant for the engine map: an engine stone on c is on the board but not yet in
 /// the codes.
 void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, CellIndex c);

@@ -26,27 +26,16 @@ inline const ThreatMap& withoutCell(ThreatMap& copy, const ThreatMap& map, CellI
   return copy;
 }
 
-/// Whether a stone of `player` on `cell` (already in the codes) leaves the player's map as
-/// it was: cell had no link, no live three of the player runs through it, and (standard
-/// rule) it kills no three of the player by standing on its flank.
-inline bool ownStoneKeepsMap(const ThreatMap& map, const Position& position, Player player, CellIndex cell) {
-  if (hasPartner(map, cell) || RunMatcher(threeCodes(player)).hitsThrough(position, cell) != 0) return false;
-  if constexpr (StandardRule) {
-    const CodeSet killed = killedThreeCodes(player);
-    const FlankWindowRow& row = FlankWindows[cell];
-    for (int k = 0; k < row.count(); ++k)
-      if (codeIn(position.windowCodes[row.windows[k]], killed)) return false;
-  }
-  return true;
-}
-
 /// A player's links after the player's own stone on `cell` (already in the codes): the map
-/// itself when the stone changes nothing, otherwise `copy`, filled and updated.
+/// itself when the stone changes nothing (cell had no link, no live three of the player runs
+/// through it and, standard rule, it kills no three of the player by standing on its flank),
+/// otherwise `copy`, filled and updated.
 inline const ThreatMap& withOwnStone(ThreatMap& copy, const ThreatMap& map, const Position& position, Player player,
                                      CellIndex cell) {
-  if (ownStoneKeepsMap(map, position, player, cell)) return map;
+  const OwnStoneThrees threes = ownStoneThrees(position, player, cell);
+  if (!hasPartner(map, cell) && threes.made == 0 && threes.killed == 0) return map;
   copyThreatMap(copy, map);
-  updateThreatMap(copy, position, player, cell, player);
+  updateOwnThreatMap(copy, position, cell, threes);
   return copy;
 }
 
