@@ -149,10 +149,11 @@ class RunMatcher {
 /// The first two empty cells, in line order, of the window that starts on `start` and steps
 /// by `step`; the window has at least two.
 inline void twoEmptyCells(const Position& position, int start, int step, CellIndex& a, CellIndex& b) {
-  // Bit k set for an empty k-th cell.
-  unsigned empty = 0;
+  // The five cells as bytes, then bit k set for an empty k-th cell.
+  std::uint64_t cells = 0;
 #pragma GCC unroll 5
-  for (int k = 0; k < 5; ++k) empty |= unsigned(position.board[start + k * step] == Empty) << k;
+  for (int k = 0; k < 5; ++k) cells |= std::uint64_t(position.board[start + k * step]) << (8 * k);
+  const unsigned empty = zeroBytes(cells) & 0x1fu;
   a = CellIndex(start + std::countr_zero(empty) * step);
   b = CellIndex(start + std::countr_zero(empty & (empty - 1)) * step);
 }
