@@ -30,8 +30,9 @@ inline const ThreatMap& withoutCell(ThreatMap& copy, const ThreatMap& map, CellI
 /// itself when the stone changes nothing (cell had no link, no live three of the player runs
 /// through it and, standard rule, it kills no three of the player by standing on its flank),
 /// otherwise `copy`, filled and updated.
-inline const ThreatMap& withOwnStone(ThreatMap& copy, const ThreatMap& map, const Position& position, Player player,
-                                     CellIndex cell) {
+/// Inlined into every caller, where the player is known: the code lanes are then constants.
+[[gnu::always_inline]] inline const ThreatMap& withOwnStone(ThreatMap& copy, const ThreatMap& map,
+                                                            const Position& position, Player player, CellIndex cell) {
   const OwnStoneThrees threes = ownStoneThrees(position, player, cell);
   if (!hasPartner(map, cell) && threes.made == 0 && threes.killed == 0) return map;
   copyThreatMap(copy, map);
