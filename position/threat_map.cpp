@@ -88,7 +88,7 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
 
 // Unlink the pair of each window flanked by c whose bit k (for FlankWindows[c].windows[k]) is
 // set in `hits`: threes that c's stone turns into overlines.
-void unlinkFlankedWindows(ThreatMap& map, const Position& position, CellIndex c, unsigned hits) {
+[[maybe_unused]] void unlinkFlankedWindows(ThreatMap& map, const Position& position, CellIndex c, unsigned hits) {
   for (; hits != 0; hits &= hits - 1) {
     const WindowEntry window = WindowTable[FlankWindows[c].windows[std::countr_zero(hits)]];
     CellIndex a, b;
