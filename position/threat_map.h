@@ -104,9 +104,7 @@ class RunMatcher {
       lanes_[i] = shift == 0 ? loadAlignedLanes(ClassCodeLanes[bit][i].lanes.data())
                              : everyLane(std::int16_t(ClassCodeValues[bit][i] - shift));
   }
-  /// Whether `codes` is a single class, which matchLanes takes.
-  bool single() const { return single_; }
-  /// Single class: bit i set for each lane i of `codes` whose code matches.
+  /// `codes` a single class only: bit i set for each lane i of `codes` whose code matches.
   unsigned matchLanes(Lanes codes) const {
     if constexpr (ClassCodesUsed == 1) return laneBits(equalLanes(codes, lanes_[0]));
     return laneBits(equalToAny(codes, lanes_[0], lanes_[1], lanes_[2]));

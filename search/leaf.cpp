@@ -103,8 +103,7 @@ bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, Cel
     return std::int16_t(x) == freed ? None : engineThreats.partner[x];
   };
   // The Engine twos that the move makes threes: their two empty cells become partners.
-  static const RunMatcher engineTwos(EngineTwos);
-  return !forEachMatchThrough(position, lastMove, engineTwos, [&](CellIndex a, CellIndex b) {
+  return !forEachMatchThrough(position, lastMove, RunMatcher(EngineTwos), [&](CellIndex a, CellIndex b) {
     const std::int16_t pa = partnerOf(a), pb = partnerOf(b);
     if ((pa != None && pa != std::int16_t(b)) || (pb != None && pb != std::int16_t(a))) return false;
     made[madeCount++] = {a, std::int16_t(b)};
