@@ -1,6 +1,7 @@
 #include "search/defence.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <utility>
 
@@ -89,10 +90,74 @@ std::uint16_t keepDefences(MoveList& list, const CoverCounts& covers, const Thre
   return std::uint16_t(front);
 }
 
+namespace {
+
+/// Whether a stone on `cell` takes the owner, or one of the two members, of every group:
+/// the cells whose cover count equals the group count.
+bool coversEveryGroup(const ThreatMap& attacker, CellIndex cell) {
+  for (int g = 0; g < attacker.groupCount; ++g) {
+    const PartnerGroup& group = attacker.groups[g];
+    if (group.owner != cell && (group.count != 2 || (group.members[0] != cell && group.members[1] != cell)))
+      return false;
+  }
+  return true;
+}
+
+/// The place of `cell` in [from, to) of the list, or -1.
+int placeOf(const MoveList& list, int from, int to, CellIndex cell) {
+  const CellIndex* cells = list.cells.data();
+  const Lanes wanted = everyLane(std::int16_t(cell));
+  int i = from;
+  for (; i + 8 <= to; i += 8)
+    if (const unsigned hits = laneBits(equalLanes(loadLanes(cells + i), wanted)); hits != 0)
+      return i + std::countr_zero(hits);
+  for (; i < to; ++i)
+    if (cells[i] == cell) return i;
+  return -1;
+}
+
+}  // namespace
+
 std::uint16_t filterDefences(MoveList& list, const ThreatMap& attacker, const ThreatMap& defender) {
-  CoverCounts covers;
-  countCovers(covers, attacker);
-  return keepDefences(list, covers, attacker, defender);
+  // The cells to keep are few: the defender's four-making cells and at most three cells that
+  // cover every group (each covers the first group: its owner, or one of its two members).
+  // They are found on the board and their places looked up, instead of testing every place
+  // of the list; the list then ends up as keepDefences leaves it.
+  const int first = list.cursor, end = list.searchEnd;
+  std::array<std::uint16_t, CellCount> places;
+  int kept = 0;
+  // A cell of the list is empty and near a stone; others need no search for their place.
+  const auto keep = [&](CellIndex cell) {
+    if (list.board[cell] != Empty || list.counts[cell] == 0) return;
+    if (const int place = placeOf(list, first, end, cell); place >= 0) places[kept++] = std::uint16_t(place);
+  };
+  const Lanes none = everyLane(std::int16_t(NoMove));
+  const std::int16_t* partner = defender.partner.data();
+  int c = 0;
+  for (; c + 16 <= CellCount; c += 16) {
+    unsigned linked = ~laneBits(equalLanes(loadLanes(partner + c), none), equalLanes(loadLanes(partner + c + 8), none));
+    for (linked &= 0xffffu; linked != 0; linked &= linked - 1) keep(CellIndex(c + std::countr_zero(linked)));
+  }
+  for (; c < CellCount; ++c)
+    if (partner[c] != std::int16_t(NoMove)) keep(CellIndex(c));
+  const PartnerGroup& group = attacker.groups[0];
+  const std::array<CellIndex, 3> covering{group.owner, group.count == 2 ? group.members[0] : NoMove,
+                                          group.count == 2 ? group.members[1] : NoMove};
+  for (const CellIndex cell : covering)
+    if (cell < CellCount && !hasPartner(defender, cell) && coversEveryGroup(attacker, cell)) keep(cell);
+  // keepDefences' partition: the places of dropped cells in front of the kept count, in
+  // ascending order, take the kept cells behind it, in descending order.
+  std::sort(places.begin(), places.begin() + kept);
+  const int split = first + kept;
+  for (int place = first, lo = 0, hi = kept - 1; place < split; ++place) {
+    if (lo < kept && places[lo] == place)
+      ++lo;
+    else
+      std::swap(list.cells[place], list.cells[places[hi--]]);
+  }
+  list.searchEnd = std::uint16_t(split);
+  if (list.pickEnd > list.searchEnd) list.pickEnd = list.searchEnd;
+  return std::uint16_t(kept);
 }
 
 }  // namespace vireo

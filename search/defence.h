@@ -40,8 +40,8 @@ void countCovers(CoverCounts& covers, const ThreatMap& attacker);
 std::uint16_t keepDefences(MoveList& list, const CoverCounts& covers, const ThreatMap& attacker,
                            const ThreatMap& defender);
 
-/// countCovers and keepDefences in one call; the counts stay in this call's own frame, off
-/// the frames of the recursive search nodes.
+/// keepDefences without cover counts, with the same result: the few cells to keep are found
+/// from the threat maps and only their places are looked up in the list.
 std::uint16_t filterDefences(MoveList& list, const ThreatMap& attacker, const ThreatMap& defender);
 
 }  // namespace vireo
