@@ -33,15 +33,13 @@ void countCovers(CoverCounts& covers, const ThreatMap& attacker);
 }
 
 /// Keep in the unpicked range cells[cursor .. searchEnd-1] only the cells that defuse every
-/// group of `attacker` (cover count = groupCount) or that make a four for `defender`. An
-/// in-place partition puts the kept cells first: scan forward for a cell to drop, backward
-/// for a cell to keep, swap them, go on after the swapped front cell. searchEnd becomes the
-/// end of the kept cells and pickEnd is lowered to it. Returns the number of kept cells.
-std::uint16_t keepDefences(MoveList& list, const CoverCounts& covers, const ThreatMap& attacker,
-                           const ThreatMap& defender);
-
-/// keepDefences without cover counts, with the same result: the few cells to keep are found
-/// from the threat maps and only their places are looked up in the list.
-std::uint16_t filterDefences(MoveList& list, const ThreatMap& attacker, const ThreatMap& defender);
+/// group of `attacker` or that make a four for `defender`, the kept cells first. The list
+/// ends up as after an in-place partition that scans forward for a cell to drop, backward for
+/// a cell to keep, swaps them, and goes on after the swapped front cell; but as the kept
+/// cells are few, they are found from the threat maps and only their places are looked up.
+/// Every cell of the list must be empty and near a stone (a cell that is not has no place to
+/// look up). searchEnd becomes the end of the kept cells and pickEnd is lowered to it.
+/// Returns the number of kept cells.
+std::uint16_t keepDefences(MoveList& list, const ThreatMap& attacker, const ThreatMap& defender);
 
 }  // namespace vireo

@@ -127,7 +127,7 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   // worth trying.
   std::int16_t childDepth = std::int16_t(depth - PlyDepth);
   if (forcedBlock == NoMove && otherThreats.groupCount > 0) {
-    if (filterDefences(node.moves, otherThreats, moverThreats) == 0) return decided(lossValue(ply + 4u));
+    if (keepDefences(node.moves, otherThreats, moverThreats) == 0) return decided(lossValue(ply + 4u));
     if constexpr (T::FullWindow) childDepth += DefenceExtension;
   }
 

@@ -101,9 +101,11 @@ RootResult searchRoot(Position& position) {
   // Against the Opponent's double-four cells keep only the cells that defuse them all or
   // that make a four of our own; when none is left, take the best partial defence.
   if (opponentThreats.groupCount > 0) {
-    CoverCounts covers;
-    countCovers(covers, opponentThreats);
-    if (keepDefences(candidates, covers, opponentThreats, engineThreats) == 0) return {bestCover(covers), 0, 0};
+    if (keepDefences(candidates, opponentThreats, engineThreats) == 0) {
+      CoverCounts covers;
+      countCovers(covers, opponentThreats);
+      return {bestCover(covers), 0, 0};
+    }
   }
 
   // The first ordering: gains, the table move in front.

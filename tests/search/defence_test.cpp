@@ -1,5 +1,5 @@
 // The defence against double-four cells: which cells defuse a group, the cover counts, and
-// the in-place partition that keeps the defending candidates.
+// the partition that keeps the defending candidates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +52,27 @@ TEST(Defence, GroupsAreDefusedByTheOwnerOrOneOfExactlyTwoPartners) {
   EXPECT_FALSE(defusesEveryGroup(single, 13));
 }
 
+/// A list of `cells` on an empty board, each of them near a stone (as every list cell is).
+struct ListOnBoard {
+  std::array<std::uint8_t, CellCount> board;
+  NeighbourCounts counts{};
+  MoveList list;
+
+  explicit ListOnBoard(const std::vector<CellIndex>& cells) {
+    board.fill(Empty);
+    list.board = board.data();
+    list.counts = counts.data();
+    list.count = std::uint16_t(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      list.cells[i] = cells[i];
+      counts[cells[i]] = 1;
+    }
+    list.cursor = 0;
+    list.pickEnd = list.searchEnd = list.count;
+  }
+  std::vector<CellIndex> cells() const { return {list.cells.begin(), list.cells.begin() + list.count}; }
+};
+
 struct PartitionCase {
   const char* name;
   std::vector<CellIndex> cells;   ///< the list
@@ -67,8 +88,6 @@ TEST(Defence, PartitionSwapsTheFirstDropWithTheLastKeep) {
   addGroup(attacker, 1, {2, 3});
   ThreatMap defender = emptyMap();
   for (CellIndex c = 5; c <= 9; ++c) defender.partner[c] = std::int16_t(c + 50);
-  CoverCounts covers;
-  countCovers(covers, attacker);
 
   const std::vector<PartitionCase> cases = {
       {"swaps", {100, 5, 101, 6, 7}, 0, 5, {7, 5, 6, 101, 100}, 3, 3, 3},
@@ -81,32 +100,32 @@ TEST(Defence, PartitionSwapsTheFirstDropWithTheLastKeep) {
   };
   for (const PartitionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MoveList list;
-    list.count = std::uint16_t(c.cells.size());
-    for (std::size_t i = 0; i < c.cells.size(); ++i) list.cells[i] = c.cells[i];
+    ListOnBoard on(c.cells);
+    MoveList& list = on.list;
     list.cursor = c.cursor;
     list.pickEnd = c.pickEnd;
-    list.searchEnd = list.count;
-    EXPECT_EQ(keepDefences(list, covers, attacker, defender), c.kept);
-    EXPECT_EQ(std::vector<CellIndex>(list.cells.begin(), list.cells.begin() + list.count), c.after);
+    EXPECT_EQ(keepDefences(list, attacker, defender), c.kept);
+    EXPECT_EQ(on.cells(), c.after);
     EXPECT_EQ(list.searchEnd, c.searchEnd);
     EXPECT_EQ(list.pickEnd, c.newPickEnd);
     EXPECT_EQ(list.cursor, c.cursor);
   }
 }
 
-// Long ranges, from several cursors, against the partition done one place at a time: scan
-// forward for a drop, backward for a keep, swap.
+// Long ranges, from several cursors and to several ends, against the partition done one place
+// at a time: scan forward for a drop, backward for a keep, swap. Kept cells outside the range
+// (picked already, or past its end) and off the list stay where they are.
 TEST(Defence, LongRangesPartitionLikeTheOnePlaceScan) {
   std::mt19937 random(5);
   for (int round = 0; round < 40; ++round) {
     ThreatMap attacker = emptyMap();
-    const auto anyCell = [&] { return CellIndex(random() % CellCount); };
-    addGroup(attacker, anyCell(), {anyCell(), anyCell()});
     ThreatMap defender = emptyMap();
     std::vector<CellIndex> all(CellCount);
     for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
     std::shuffle(all.begin(), all.end(), random);
+    std::vector<CellIndex> group = all;  // three distinct cells anywhere in the list or off it
+    std::shuffle(group.begin(), group.end(), random);
+    addGroup(attacker, group[0], {group[1], group[2]});
     const int keepOneIn = 1 + int(random() % 6);
     for (CellIndex c : all)
       if (random() % keepOneIn == 0) defender.partner[c] = 0;
@@ -114,9 +133,8 @@ TEST(Defence, LongRangesPartitionLikeTheOnePlaceScan) {
     countCovers(covers, attacker);
     const auto keep = [&](CellIndex c) { return covers[c] == attacker.groupCount || hasPartner(defender, c); };
 
-    MoveList list;
-    list.count = std::uint16_t(std::min<int>(CellCount, 60 + int(random() % 200)));
-    std::copy_n(all.begin(), list.count, list.cells.begin());
+    ListOnBoard on({all.begin(), all.begin() + std::min<int>(CellCount, 60 + int(random() % 200))});
+    MoveList& list = on.list;
     list.cursor = std::uint16_t(random() % 20);
     list.searchEnd = list.pickEnd = std::uint16_t(list.count - random() % 10);
     std::vector<CellIndex> expected(list.cells.begin(), list.cells.begin() + list.count);
@@ -127,8 +145,8 @@ TEST(Defence, LongRangesPartitionLikeTheOnePlaceScan) {
       if (back - 1 <= front) break;
       std::swap(expected[front++], expected[--back]);
     }
-    ASSERT_EQ(keepDefences(list, covers, attacker, defender), front - list.cursor);
-    ASSERT_EQ(std::vector<CellIndex>(list.cells.begin(), list.cells.begin() + list.count), expected);
+    ASSERT_EQ(keepDefences(list, attacker, defender), front - list.cursor);
+    ASSERT_EQ(on.cells(), expected);
     ASSERT_EQ(list.searchEnd, front);
     ASSERT_EQ(list.pickEnd, front);
   }
