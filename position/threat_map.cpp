@@ -61,7 +61,7 @@ int memberIndex(const PartnerGroup& group, CellIndex cell) {
 
 // Remove partner r from group h of cell m. A group left with one partner is dissolved: the
 // last group in use moves into its slot.
-void removeFromGroup(ThreatMap& map, CellIndex m, int h, CellIndex r) {
+[[gnu::noinline]] void removeFromGroup(ThreatMap& map, CellIndex m, int h, CellIndex r) {
   PartnerGroup& group = map.groups[h];
   const int index = memberIndex(group, r);
   if (index < 0) return;
@@ -122,26 +122,26 @@ void linkCells(ThreatMap& map, CellIndex a, CellIndex b) {
   linkPartnered(map, a, b);
 }
 
-void unlinkCell(ThreatMap& map, CellIndex c) {
-  const std::int16_t p = map.partner[c];
-  if (p == None) return;
-  if (p < GroupBase) {
-    // Mostly c was its partner's only one.
-    if (map.partner[p] == std::int16_t(c))
-      map.partner[p] = None;
-    else
-      removePartner(map, CellIndex(p), c);
-    map.partner[c] = None;
-    return;
-  }
-  // c owned a group: free its slot (the last group moves in), then drop c from each partner.
-  const int g = p - GroupBase;
+// unlinkCell of an owner: free its group's slot (the last group moves in), then drop c from
+// each former partner. Out of line, so that the single-partner path stays short.
+[[gnu::noinline]] void unlinkOwner(ThreatMap& map, CellIndex c, int g) {
   const int last = --map.groupCount;
   map.partner[map.groups[last].owner] = groupRef(g);
   map.partner[c] = None;
   std::swap(map.groups[g], map.groups[last]);
   const PartnerGroup former = map.groups[last];
   for (int i = 0; i < former.count; ++i) removePartner(map, former.members[i], c);
+}
+
+void unlinkLinkedCell(ThreatMap& map, CellIndex c) {
+  const std::int16_t p = map.partner[c];
+  if (p >= GroupBase) return unlinkOwner(map, c, p - GroupBase);
+  // Mostly c was its partner's only one.
+  if (map.partner[p] == std::int16_t(c))
+    map.partner[p] = None;
+  else
+    removePartner(map, CellIndex(p), c);
+  map.partner[c] = None;
 }
 
 void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b) {

@@ -203,8 +203,12 @@ void buildThreatMap(ThreatMap& map, const Position& position, Player player);
 /// Make a and b partners (add b to a, then a to b). A link that would need a ninth partner
 /// of a or b, or a twenty-first group, is ignored as a whole, so partnership stays symmetric.
 void linkCells(ThreatMap& map, CellIndex a, CellIndex b);
+/// unlinkCell of a cell that has a partner.
+void unlinkLinkedCell(ThreatMap& map, CellIndex c);
 /// Remove every partnership of c (c received a stone).
-void unlinkCell(ThreatMap& map, CellIndex c);
+inline void unlinkCell(ThreatMap& map, CellIndex c) {
+  if (hasPartner(map, c)) unlinkLinkedCell(map, c);
+}
 /// Standard rule: remove the one partnership a-b.
 void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b);
 /// Link the two empty cells (earlier, later in line order) of every window through c, in
