@@ -1,6 +1,7 @@
 // The four-threat search: answerFour and nextFour for either attacker.
 #include "threats/four_threat.h"
 
+#include <array>
 #include <bit>
 #include <optional>
 
@@ -34,28 +35,51 @@ bool doubleFourSurvives(const ThreatMap& attacker, CellIndex b) {
 /// below that, every four it tries comes back unproven.
 constexpr bool playsFours(std::int16_t depth) { return depth - ThreatStep > ThreatDepthFloor; }
 
-/// Whether window w holds the cell.
-bool windowHolds(WindowIndex w, CellIndex cell) {
-  const WindowEntry window = WindowTable[w];
-  const int offset = int(cell) - window.start;
-  return offset >= 0 && offset % window.step == 0 && offset / window.step < 5;
-}
+/// Where a cell lies from another on one of its lines within LineReach steps: the direction,
+/// and the signed number of steps of DirectionStep. Indexed by the difference of the two
+/// cells plus MaxLineDifference; on either board no difference belongs to two lines.
+struct LineOffset {
+  std::int8_t direction;
+  std::int8_t steps;
+};
+constexpr int MaxLineDifference = LineReach * DirectionStep[DirectionCount - 1];
+constexpr std::array<LineOffset, 2 * MaxLineDifference + 1> LineOffsets = [] {
+  std::array<LineOffset, 2 * MaxLineDifference + 1> offsets{};
+  for (int d = 0; d < DirectionCount; ++d)
+    for (int k = -LineReach; k <= LineReach; ++k) {
+      if (k == 0) continue;
+      LineOffset& entry = offsets[k * DirectionStep[d] + MaxLineDifference];
+      if (entry.steps != 0) throw "two lines share a cell difference";
+      entry = {std::int8_t(d), std::int8_t(k)};
+    }
+  return offsets;
+}();
 
-/// Whether every live three that the attacker's stone on fourCell makes (read from the codes
-/// before the stone counts) holds the block. The links of such a three pair the block with
-/// another cell, and all of them go again when the block's stone takes the block's links.
-template <Player Attacker>
-bool newThreesHoldBlock(const Position& position, CellIndex fourCell, CellIndex block) {
-  const RunMatcher matcher(threeCodes(Attacker), innerStep(Attacker));
-  for (std::uint32_t hits = matcher.hitsThrough(position, fourCell); hits != 0; hits &= hits - 1) {
-    const int bit = std::countr_zero(hits);
-    if (!windowHolds(WindowIndex(CellWindowRanges[fourCell][bit / 8].first + bit % 8), block)) return false;
-  }
-  return true;
+/// Per cell and direction: 8 plus the steps from the cell to the first cell of its run's
+/// first window (-4 .. 0), so 4 .. 8.
+constexpr std::array<std::array<std::uint8_t, DirectionCount>, CellCount> RunFirstShifts = [] {
+  std::array<std::array<std::uint8_t, DirectionCount>, CellCount> shifts{};
+  for (int c = 0; c < CellCount; ++c)
+    for (int d = 0; d < DirectionCount; ++d) {
+      const WindowRun& run = CellWindowRanges[c][d];
+      shifts[c][d] = std::uint8_t(run.start == NoMove ? 8 : 8 - (c - run.start) / DirectionStep[d]);
+    }
+  return shifts;
+}();
+
+/// The windows through `cell` (bits as hitsThrough gives them) that hold `other`, a cell k
+/// steps away on one of its lines (0 < |k| <= LineReach). Window i of that line's run starts
+/// i + shift - 8 steps from `cell` (shift from RunFirstShifts) and holds `other` when its
+/// start is k - 4 .. k: the five windows from i = k + 4 - shift, less those below 0 (the mask
+/// is built 8 bits up and shifted down) and above 4 (no run holds more than five windows).
+std::uint32_t windowsHolding(CellIndex cell, CellIndex other) {
+  const LineOffset line = LineOffsets[int(other) - int(cell) + MaxLineDifference];
+  const int first = line.steps + 12 - RunFirstShifts[cell][line.direction];  // 0 .. 12
+  return ((0x1fu << first >> 8) & 0x1fu) << (8 * line.direction);
 }
 
 /// Whether the attacker may still have a four to play after the block, when neither its four
-/// nor the block leaves it a new link (see newThreesHoldBlock) and it holds no double-four
+/// nor the block leaves it a new link (every new three holds the block) and it holds no double-four
 /// cell: a cell keeps a partner then only when it had one other than fourCell and the block.
 /// The candidates are the cells near the previous four, or the completion of the defender's
 /// counter-four when the block makes one (a counter-four read as a group could dissolve into
@@ -104,10 +128,16 @@ Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, cons
   const std::int16_t nextDepth = std::int16_t(depth - ThreatStep);
   if (blockIsFour && !playsFours(nextDepth)) return 0;
 
+  // The live threes the four's stone makes, read from the codes before the stone counts.
+  // Those that hold the block pair it with another cell, and all their links go again when
+  // the block's stone takes the block's links: only the others can leave a new link.
+  const std::uint32_t madeThrees = RunMatcher(threeCodes(Attacker), innerStep(Attacker)).hitsThrough(position, fourCell);
+  const bool madeApart = (madeThrees & ~windowsHolding(fourCell, block)) != 0;
+
   // Most fours leave the attacker nothing new once blocked: no double-four cell can stand
   // after the block, and when no four is left to follow, nothing is proven, without playing
   // the stones.
-  if (attackerThreats.groupCount == 0 && newThreesHoldBlock<Attacker>(position, fourCell, block) &&
+  if (attackerThreats.groupCount == 0 && !madeApart &&
       (!playsFours(nextDepth) ||
        !followUpPossible(attackerThreats, defenderThreats, blockIsFour, fourCell, block, lastFourCell)))
     return 0;
@@ -115,7 +145,8 @@ Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, cons
   const PlacedStone four(position, fourCell, Attacker);
   ThreatMap attacker;
   copyThreatMap(attacker, attackerThreats);
-  updateThreatMap(attacker, position, Attacker, fourCell, Attacker);
+  updateOwnThreatMap(attacker, position, fourCell,
+                     {madeThrees, flankedHits(position, fourCell, killedThreeCodes(Attacker))});
 
   // A quiet block that leaves a double-four cell standing loses at once.
   if (!blockIsFour && doubleFourSurvives(attacker, block)) return lossValue(ply + SurvivingGroupPlies);
