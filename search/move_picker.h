@@ -67,11 +67,13 @@ class MovePicker {
         if (tableMove_ < CellCount && tryPickMove(list_, tableMove_))
           return {tableMove_, childDepth_, tableMove_, true, true};
         [[fallthrough]];
-      case Stage::FirstScan: {
+      case Stage::FirstScan:
+        // The scan over cells[cursor .. searchEnd-1], beyond pickEnd too, keeps its keys
+        // for the picks or the sort after it.
+        if (list_.cursor >= list_.searchEnd) break;
         stage_ = Stage::AfterFirst;
-        const CellIndex m = pickBestKeyed(list_, gains(), threats(), KeyBonus);
-        return {m, extended(childDepth_, FirstMoveExtension), NoMove, false, true};
-      }
+        order_ = new (&node_.selection) SelectionOrder(list_, gains(), threats(), KeyBonus);
+        return {order_->pick(list_), extended(childDepth_, FirstMoveExtension), NoMove, false, true};
       case Stage::AfterFirst:
         if (remainingMoves(list_) == 1) {
           stage_ = Stage::Done;
@@ -81,20 +83,16 @@ class MovePicker {
         if (remainingMoves(list_) == 0) break;
         if (answeredAtHorizon<Mover, Kind>(depth_, childDepth_)) {
           stage_ = Stage::Selected;
-          selection_ = new (&node_.selection) SelectionOrder(list_, gains(), threats(), KeyBonus);
         } else {
           stage_ = Stage::Sorted;
-          if constexpr (FullWindow)
-            orderFullMoves(list_, gains(), threats());
-          else
-            orderScoutMoves(list_, gains(), threats());
+          order_->sort(list_);
         }
         [[fallthrough]];
       case Stage::Selected:
       case Stage::Sorted:
         if (remainingMoves(list_) == 0) break;
         {
-          const CellIndex m = stage_ == Stage::Selected ? selection_->pick(list_) : nextMove(list_);
+          const CellIndex m = stage_ == Stage::Selected ? order_->pick(list_) : nextMove(list_);
           return {m, childDepth_, m, false, true};
         }
       case Stage::Done:
@@ -122,7 +120,7 @@ class MovePicker {
 
   SearchPly& node_;
   MoveList& list_;
-  SelectionOrder* selection_ = nullptr;
+  SelectionOrder* order_ = nullptr;  ///< the first scan's keys, in the node's stack entry
   CellIndex forcedBlock_;
   CellIndex tableMove_;
   std::int16_t depth_;

@@ -31,45 +31,40 @@ constexpr int bitCount(std::uint64_t x) {
   return int((x * 0x0101010101010101u) >> 56);
 }
 
-/// Node order by sorting the packed keys: for any spread of keys.
-void sortPacked(CellIndex* cells, int size, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
+/// Node order by sorting the keys and cells packed into one unsigned number each: the key,
+/// offset to unsigned, in the high half and the cell in the low half, so that a greater
+/// number is a larger key or, on equal keys, the higher cell. For any spread of keys.
+void sortPacked(CellIndex* cells, const std::int16_t* keys, int size) {
   std::array<std::uint32_t, CellCount> packed;
-  for (int i = 0; i < size; ++i) packed[i] = packedMoveKey(gains, threats, cells[i], bonus);
+  for (int i = 0; i < size; ++i) packed[i] = (std::uint32_t(std::uint16_t(keys[i]) ^ 0x8000u) << 16) | cells[i];
   std::sort(packed.begin(), packed.begin() + size, std::greater<>());
   for (int i = 0; i < size; ++i) cells[i] = CellIndex(packed[i] & 0xffff);
 }
 
-void orderNodeMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
-  if (remainingMoves(list) < MinMovesToSort) return;
-  CellIndex* cells = list.cells.data() + list.cursor;
-  const int size = list.searchEnd - list.cursor;
+/// Node order of cells[0 .. size-1], whose keys are keys[0 .. size-1]; keys[size ..] is
+/// readable up to the next multiple of eight, and is overwritten.
+void sortByKeys(CellIndex* cells, std::int16_t* keys, int size) {
   // Counting sort, without comparisons that the branch predictor cannot guess: the cells are
-  // marked in a bitmap and their keys (offset to unsigned) noted per cell; read from the
-  // bitmap in ascending cell order, each cell goes to the last free place of its key, the
-  // places of larger keys coming first. The keys are counted in the same pass, by their
-  // lowest seven bits: while they span fewer than 128 values, those bits tell them apart.
+  // marked in a bitmap and their keys noted per cell; read from the bitmap in ascending cell
+  // order, each cell goes to the last free place of its key, the places of larger keys
+  // coming first. The keys are counted in the same pass, by their lowest seven bits: while
+  // they span fewer than 128 values, those bits tell them apart.
   std::array<std::uint8_t, CellCount> slotOf;
   std::array<std::uint64_t, CellWords> present{};
   std::array<std::uint16_t, CountingKeys> next{};
-  // The keys kept in order too, for their least and greatest on SSE2 lanes (padded with the
-  // first key).
-  alignas(16) std::array<std::int16_t, CellCount + 8> keys;
-  const auto note = [&](int i) {
+  for (int i = 0; i < size; ++i) {
     const CellIndex c = cells[i];
-    const std::int16_t key = moveKey(gains, threats, c, bonus);
-    keys[i] = key;
-    const auto slot = std::uint8_t((std::uint16_t(key) ^ 0x8000u) % CountingKeys);
+    const auto slot = std::uint8_t(std::uint16_t(keys[i]) % CountingKeys);
     slotOf[c] = slot;
     ++next[slot];
     present[c / 64] |= std::uint64_t(1) << (c % 64);
-    return key;
-  };
-  const Lanes firstKey = everyLane(note(0));
-  for (int i = 1; i < size; ++i) note(i);
-  storeLanes(keys.data() + size, firstKey);
+  }
+  // The least and greatest key on SSE2 lanes, the last block filled up with the first key.
+  const Lanes firstKey = everyLane(keys[0]);
+  storeLanes(keys + size, firstKey);
   Lanes least = firstKey, greatest = firstKey;
   for (int i = 0; i < size; i += 8) {
-    const Lanes block = loadAlignedLanes(keys.data() + i);
+    const Lanes block = loadLanes(keys + i);
     least = minLanes(least, block);
     greatest = maxLanes(greatest, block);
   }
@@ -78,7 +73,7 @@ void orderNodeMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
   int marked = 0;
   for (const std::uint64_t word : present) marked += bitCount(word);
   if (high - low >= CountingKeys || marked != size) {
-    sortPacked(cells, size, gains, threats, bonus);
+    sortPacked(cells, keys, size);
     return;
   }
   // The places of each key filled from their end, the cells read in ascending order.
@@ -136,61 +131,54 @@ void orderRootMoves(MoveList& list, const RootScores& scores) {
 }
 
 void orderScoutMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats) {
-  orderNodeMoves(list, gains, threats, ScoutFourBonus);
+  SelectionOrder(list, gains, threats, ScoutFourBonus).sort(list);
 }
 
 void orderFullMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats) {
-  orderNodeMoves(list, gains, threats, FullFourBonus);
+  SelectionOrder(list, gains, threats, FullFourBonus).sort(list);
 }
 
 CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
-  const int first = list.cursor, end = list.searchEnd;
-  if (first >= end) return NoMove;
-  // The cells of the range copied in blocks of eight, a short last block filled up with the
-  // first cell (which cannot change the order's first cell), and their keys.
-  alignas(16) std::array<CellIndex, CellCount + 8> cells;
-  alignas(16) std::array<std::int16_t, CellCount + 8> keys;
-  const Lanes bonusLanes = everyLane(bonus);
-  Lanes bestKey = everyLane(INT16_MIN);
-  const int size = end - first;
-  for (int i = 0; i < size; i += 8) {
-    const CellIndex* from = list.cells.data() + first + i;
-    Lanes block;
-    if (first + i + 8 <= CellCount) {
-      block = loadLanes(from);
-      if (i + 8 > size) {
-        const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - i)), laneNumbers());
-        block = selectLanes(inRange, block, everyLane(std::int16_t(list.cells[first])));
-      }
-    } else {
-      for (int k = 0; k < 8; ++k) cells[i + k] = i + k < size ? from[k] : list.cells[first];
-      block = loadAlignedLanes(cells.data() + i);
-    }
-    storeAlignedLanes(cells.data() + i, block);
-    const Lanes blockKeys = keyLanes(cells.data() + i, gains, threats, bonusLanes);
-    storeAlignedLanes(keys.data() + i, blockKeys);
-    bestKey = maxLanes(bestKey, blockKeys);
-  }
-  const CellIndex best = selectCell(keys.data(), cells.data(), size, spreadGreatest(bestKey));
-  const int at = findCell(cells.data(), best);
-  std::swap(list.cells[first + at], list.cells[first]);
-  return nextMove(list);
+  if (list.cursor >= list.searchEnd) return NoMove;
+  return SelectionOrder(list, gains, threats, bonus).pick(list);
 }
 
 SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
                                std::int16_t bonus)
     : base_(list.cursor), size_(list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0) {
+  const int base = base_, size = size_;
   const Lanes bonusLanes = everyLane(bonus);
-  std::copy_n(list.cells.data() + base_, size_, cells_.data());
-  // Padding lanes: cell 0 with the least key, never found before a range cell.
-  for (int k = 0; k < 8; ++k) {
-    cells_[size_ + k] = 0;
-    keys_[size_ + k] = INT16_MIN;
+  const CellIndex* from = list.cells.data() + base;
+  CellIndex* cells = cells_.data();
+  std::int16_t* keys = keys_.data();
+  // The cells copied in blocks of eight; a short last block filled up with cell 0 of the
+  // least key, which the picks never find before a range cell. The greatest key serves
+  // the first pick.
+  Lanes greatest = everyLane(INT16_MIN);
+  for (int i = 0; i < size; i += 8) {
+    Lanes block;
+    if (base + i + 8 <= CellCount) {
+      block = loadLanes(from + i);
+    } else {
+      for (int k = 0; k < 8; ++k) cells[i + k] = i + k < size ? from[i + k] : 0;
+      block = loadAlignedLanes(cells + i);
+    }
+    Lanes blockKeys;
+    if (i + 8 <= size) {
+      storeAlignedLanes(cells + i, block);
+      blockKeys = keyLanes(cells + i, gains, threats, bonusLanes);
+    } else {
+      const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - i)), laneNumbers());
+      storeAlignedLanes(cells + i, keepLanes(inRange, block));
+      blockKeys = selectLanes(inRange, keyLanes(cells + i, gains, threats, bonusLanes), everyLane(INT16_MIN));
+    }
+    storeAlignedLanes(keys + i, blockKeys);
+    greatest = maxLanes(greatest, blockKeys);
   }
-  int i = 0;
-  for (; i + 8 <= size_; i += 8)
-    storeLanes(keys_.data() + i, keyLanes(cells_.data() + i, gains, threats, bonusLanes));
-  for (; i < size_; ++i) keys_[i] = moveKey(gains, threats, cells_[i], bonus);
+  // One more block of padding, for picks from later cursors.
+  storeLanes(cells + size, zeroLanes());
+  storeLanes(keys + size, everyLane(INT16_MIN));
+  firstBest_ = greatestLane(greatest);
 }
 
 CellIndex SelectionOrder::pick(MoveList& list) {
@@ -198,11 +186,13 @@ CellIndex SelectionOrder::pick(MoveList& list) {
   std::int16_t* keys = keys_.data() + first;
   CellIndex* cells = cells_.data() + first;
   const int size = size_ - first;
-  Lanes bestKey = everyLane(INT16_MIN);
-  for (int i = 0; i < size; i += 8) bestKey = maxLanes(bestKey, loadLanes(keys + i));
-  bestKey = spreadGreatest(bestKey);
-  const std::int16_t key = firstLane(bestKey);
-  const CellIndex best = selectCell(keys, cells, size, bestKey);
+  std::int16_t key = firstBest_;
+  if (first > 0) {
+    Lanes greatest = everyLane(INT16_MIN);
+    for (int i = 0; i < size; i += 8) greatest = maxLanes(greatest, loadLanes(keys + i));
+    key = greatestLane(greatest);
+  }
+  const CellIndex best = selectCell(keys, cells, size, everyLane(key));
   const int at = findCell(cells, best);
   keys[at] = keys[0];
   keys[0] = key;
@@ -210,6 +200,12 @@ CellIndex SelectionOrder::pick(MoveList& list) {
   cells[0] = best;
   std::swap(list.cells[base_ + first + at], list.cells[list.cursor]);
   return nextMove(list);
+}
+
+void SelectionOrder::sort(MoveList& list) {
+  if (remainingMoves(list) < MinMovesToSort) return;
+  const int first = list.cursor - base_;
+  sortByKeys(list.cells.data() + list.cursor, keys_.data() + first, size_ - first);
 }
 
 }  // namespace vireo

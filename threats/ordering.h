@@ -22,33 +22,32 @@ inline std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, Ce
   return std::int16_t(gains.gains[cell] + (hasPartner(threats, cell) ? bonus : 0));
 }
 
-/// The node key and the cell packed into one unsigned number that orders like the node
-/// order: the key, offset to unsigned, in the high half and the cell in the low half, so
-/// that a greater number is a larger key or, on equal keys, the higher cell.
-inline std::uint32_t packedMoveKey(const GainTable& gains, const ThreatMap& threats, CellIndex cell,
-                                   std::int16_t bonus) {
-  const std::uint32_t key = std::uint16_t(moveKey(gains, threats, cell, bonus)) ^ 0x8000u;
-  return key << 16 | cell;
-}
-
-/// The node order of cells[cursor .. searchEnd-1] taken one move at a time, for nodes that
-/// try only a few of their moves: the keys are packed once, and each pick scans them for the
-/// greatest and swaps it to the cursor, in the keys and in the list alike. The moves come in
-/// the order orderScoutMoves / orderFullMoves give them; the cells not yet picked lie in
-/// another order than after those sorts. 1.6 KB: keep it off frames that recurse deeply.
+/// The node order of cells[cursor .. searchEnd-1] from one scan of their keys: the node's
+/// first scan packs the keys, and they serve every pick after it and the sort of the rest.
+/// Picks scan the keys for the greatest and swap it to the cursor, in the keys and in the
+/// list alike; the moves come in the order orderScoutMoves / orderFullMoves give them, and
+/// the cells not yet picked lie in another order than after those sorts. Between the scan,
+/// the picks and the sort the caller changes no cell of the list. 1.6 KB: keep it off
+/// frames that recurse deeply.
 class SelectionOrder {
  public:
+  /// The keys of cells[cursor .. searchEnd-1], the range the order serves from now on.
   SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus);
   /// The greatest cell of cells[cursor .. searchEnd-1], moved to the cursor and picked. The
-  /// caller checks remainingMoves first and changes no cell of the list in between.
+  /// caller checks that the range is not empty.
   CellIndex pick(MoveList& list);
+  /// Sort cells[cursor .. searchEnd-1] in node order, as orderScoutMoves / orderFullMoves
+  /// do, with the keys already found; with fewer than two remaining moves nothing is sorted.
+  /// No pick may follow.
+  void sort(MoveList& list);
 
  private:
   /// Copies of cells[base_ ..], permuted alike, with their keys; padded for reads of eight.
-  std::array<std::int16_t, CellCount + 8> keys_;
-  std::array<CellIndex, CellCount + 8> cells_;
+  alignas(16) std::array<std::int16_t, CellCount + 16> keys_;
+  alignas(16) std::array<CellIndex, CellCount + 16> cells_;
   int base_;
   int size_;
+  std::int16_t firstBest_;  ///< the greatest key of the range, for the pick at base_
 };
 
 /// Stable sort of cells[0 .. searchEnd-1] by score, descending; equal scores keep their
@@ -60,7 +59,7 @@ void orderScoutMoves(MoveList& list, const GainTable& gains, const ThreatMap& th
 void orderFullMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats);
 /// One scan over cells[cursor .. searchEnd-1] (beyond pickEnd too) for the greatest cell
 /// under the node order with this bonus; swap it to the cursor and pick it. An empty range
-/// picks nothing and gives NoMove.
+/// picks nothing and gives NoMove. (The search nodes keep the scan's SelectionOrder.)
 CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus);
 
 }  // namespace vireo
