@@ -44,21 +44,6 @@ void sortPacked(CellIndex* cells, const std::int16_t* keys, int size) {
 /// Node order of cells[0 .. size-1], whose keys are keys[0 .. size-1]; keys[size ..] is
 /// readable up to the next multiple of eight, and is overwritten.
 void sortByKeys(CellIndex* cells, std::int16_t* keys, int size) {
-  // Counting sort, without comparisons that the branch predictor cannot guess: the cells are
-  // marked in a bitmap and their keys noted per cell; read from the bitmap in ascending cell
-  // order, each cell goes to the last free place of its key, the places of larger keys
-  // coming first. The keys are counted in the same pass, by their lowest seven bits: while
-  // they span fewer than 128 values, those bits tell them apart.
-  std::array<std::uint8_t, CellCount> slotOf;
-  std::array<std::uint64_t, CellWords> present{};
-  std::array<std::uint16_t, CountingKeys> next{};
-  for (int i = 0; i < size; ++i) {
-    const CellIndex c = cells[i];
-    const auto slot = std::uint8_t(std::uint16_t(keys[i]) % CountingKeys);
-    slotOf[c] = slot;
-    ++next[slot];
-    present[c / 64] |= std::uint64_t(1) << (c % 64);
-  }
   // The least and greatest key on SSE2 lanes, the last block filled up with the first key.
   const Lanes firstKey = everyLane(keys[0]);
   storeLanes(keys + size, firstKey);
@@ -68,19 +53,47 @@ void sortByKeys(CellIndex* cells, std::int16_t* keys, int size) {
     least = minLanes(least, block);
     greatest = maxLanes(greatest, block);
   }
-  const auto low = std::uint16_t(std::uint16_t(leastLane(least)) ^ 0x8000u);
-  const auto high = std::uint16_t(std::uint16_t(greatestLane(greatest)) ^ 0x8000u);
-  int marked = 0;
-  for (const std::uint64_t word : present) marked += bitCount(word);
-  if (high - low >= CountingKeys || marked != size) {
+  const std::int16_t high = greatestLane(greatest);
+  const int spread = high - leastLane(least);
+  if (spread >= CountingKeys) {
     sortPacked(cells, keys, size);
     return;
   }
-  // The places of each key filled from their end, the cells read in ascending order.
-  for (int k = high, end = 0; k >= low; --k) {
-    end += next[k % CountingKeys];
-    next[k % CountingKeys] = std::uint16_t(end);
+  // Counting sort, without comparisons that the branch predictor cannot guess: the cells are
+  // marked in a bitmap and counted by their key's distance below the greatest key; read
+  // from the bitmap in ascending cell order, each cell goes to the last free place of its
+  // key, the places of larger keys coming first.
+  const int countBlocks = spread / 8 + 1;
+  alignas(16) std::array<std::uint16_t, CountingKeys> next;
+  for (int b = 0; b < countBlocks; ++b) storeAlignedLanes(next.data() + 8 * b, zeroLanes());
+  std::array<std::uint8_t, CellCount> slotOf;
+  std::array<std::uint64_t, CellWords> present{};
+  for (int i = 0; i < size; ++i) {
+    const CellIndex c = cells[i];
+    const auto slot = std::uint8_t(high - keys[i]);
+    slotOf[c] = slot;
+    ++next[slot];
+    present[c / 64] |= std::uint64_t(1) << (c % 64);
   }
+  int marked = 0;
+  for (const std::uint64_t word : present) marked += bitCount(word);
+  if (marked != size) {
+    sortPacked(cells, keys, size);
+    return;
+  }
+  // The end of each key's places: the counts summed up to it, eight at a time (within a
+  // block by shifted adds, then the blocks before it).
+  Lanes before = zeroLanes();
+  for (int b = 0; b < countBlocks; ++b) {
+    Lanes sums = loadAlignedLanes(next.data() + 8 * b);
+    sums = addLanes(sums, lanesUp<1>(sums));
+    sums = addLanes(sums, lanesUp<2>(sums));
+    sums = addLanes(sums, lanesUp<4>(sums));
+    sums = addLanes(sums, before);
+    storeAlignedLanes(next.data() + 8 * b, sums);
+    before = everyLane(std::int16_t(laneAt<7>(sums)));
+  }
+  // The places of each key filled from their end, the cells read in ascending order.
   for (int w = 0; w < CellWords; ++w) {
     for (std::uint64_t bits = present[w]; bits != 0; bits &= bits - 1) {
       const auto c = CellIndex(w * 64 + std::countr_zero(bits));
