@@ -164,28 +164,28 @@ SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, con
   const CellIndex* from = list.cells.data() + base;
   CellIndex* cells = cells_.data();
   std::int16_t* keys = keys_.data();
-  // The cells copied in blocks of eight; a short last block filled up with cell 0 of the
-  // least key, which the picks never find before a range cell. The greatest key serves
-  // the first pick.
+  // The cells copied in blocks of eight, with their keys; the greatest key serves the first
+  // pick. Whole blocks lie inside the list's array, as the range does.
   Lanes greatest = everyLane(INT16_MIN);
-  for (int i = 0; i < size; i += 8) {
-    Lanes block;
-    if (base + i + 8 <= CellCount) {
-      block = loadLanes(from + i);
-    } else {
-      for (int k = 0; k < 8; ++k) cells[i + k] = i + k < size ? from[i + k] : 0;
-      block = loadAlignedLanes(cells + i);
-    }
-    Lanes blockKeys;
-    if (i + 8 <= size) {
-      storeAlignedLanes(cells + i, block);
-      blockKeys = keyLanes(cells + i, gains, threats, bonusLanes);
-    } else {
-      const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - i)), laneNumbers());
-      storeAlignedLanes(cells + i, keepLanes(inRange, block));
-      blockKeys = selectLanes(inRange, keyLanes(cells + i, gains, threats, bonusLanes), everyLane(INT16_MIN));
-    }
+  const int whole = size & ~7;
+  for (int i = 0; i < whole; i += 8) {
+    storeAlignedLanes(cells + i, loadLanes(from + i));
+    const Lanes blockKeys = keyLanes(cells + i, gains, threats, bonusLanes);
     storeAlignedLanes(keys + i, blockKeys);
+    greatest = maxLanes(greatest, blockKeys);
+  }
+  // A short last block filled up with cell 0 of the least key, which the picks never find
+  // before a range cell.
+  if (whole < size) {
+    const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - whole)), laneNumbers());
+    if (base + whole + 8 <= CellCount) {
+      storeAlignedLanes(cells + whole, keepLanes(inRange, loadLanes(from + whole)));
+    } else {
+      for (int k = 0; k < 8; ++k) cells[whole + k] = whole + k < size ? from[whole + k] : 0;
+    }
+    const Lanes blockKeys =
+        selectLanes(inRange, keyLanes(cells + whole, gains, threats, bonusLanes), everyLane(INT16_MIN));
+    storeAlignedLanes(keys + whole, blockKeys);
     greatest = maxLanes(greatest, blockKeys);
   }
   // One more block of padding, for picks from later cursors.

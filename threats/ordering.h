@@ -23,11 +23,11 @@ inline std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, Ce
 }
 
 /// The node order of cells[cursor .. searchEnd-1] from one scan of their keys: the node's
-/// first scan packs the keys, and they serve every pick after it and the sort of the rest.
-/// Picks scan the keys for the greatest and swap it to the cursor, in the keys and in the
-/// list alike; the moves come in the order orderScoutMoves / orderFullMoves give them, and
-/// the cells not yet picked lie in another order than after those sorts. Between the scan,
-/// the picks and the sort the caller changes no cell of the list. 1.6 KB: keep it off
+/// first scan computes the keys, and they serve every pick after it and the sort of the
+/// rest. Picks scan the keys for the greatest and swap it to the cursor, in the keys and in
+/// the list alike; the moves come in the order orderScoutMoves / orderFullMoves give them,
+/// and the cells not yet picked lie in another order than after those sorts. Between the
+/// scan, the picks and the sort the caller changes no cell of the list. 1.6 KB: keep it off
 /// frames that recurse deeply.
 class SelectionOrder {
  public:
@@ -43,8 +43,8 @@ class SelectionOrder {
 
  private:
   /// Copies of cells[base_ ..], permuted alike, with their keys; padded for reads of eight.
-  alignas(16) std::array<std::int16_t, CellCount + 16> keys_;
-  alignas(16) std::array<CellIndex, CellCount + 16> cells_;
+  alignas(16) std::array<std::int16_t, CellCount + 8> keys_;
+  alignas(16) std::array<CellIndex, CellCount + 8> cells_;
   int base_;
   int size_;
   std::int16_t firstBest_;  ///< the greatest key of the range, for the pick at base_
