@@ -124,6 +124,14 @@ TEST_F(NodeOrderingTest, TheOrderIsTotalAndThePickedMoveIsItsFirst) {
       std::sort(sortedAll.begin(), sortedAll.end());
       EXPECT_EQ(rest, sortedAll);  // a swap, nothing lost
 
+      // A node's own path: the first pick from the scan's keys, then the rest sorted with
+      // the same keys.
+      setCells(all);
+      SelectionOrder scan(list, gains, threats, bonus);
+      ASSERT_EQ(scan.pick(list), expected[0]);
+      scan.sort(list);
+      ASSERT_EQ(cells(0, 60), expected);
+
       // Selection one move at a time, from a cursor to a filter's end, gives the same order
       // and leaves the cells outside that range alone; the picked cell is the one at the
       // cursor, swapped there from its place.
