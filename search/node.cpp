@@ -74,7 +74,47 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   // The hash of this node's position.
   node.hash ^= stoneKey(position.firstPlayer, Other, lastMove);
 
-  // Probe the table and claim the slot this node writes.
+  // The last move enters the window codes (lifted again on every return).
+  const PlacedStone placed(position, lastMove, Other);
+
+  // Both players' links after the last move, copied only where the move changes them.
+  node.setThreats(Mover, withoutCell(node.copyOf(Mover), parent.threatsOf(Mover), lastMove));
+  node.setThreats(Other, withOwnStone(node.copyOf(Other), parentOther, position, Other, lastMove));
+  const ThreatMap& moverThreats = node.threatsOf(Mover);
+  const ThreatMap& otherThreats = node.threatsOf(Other);
+
+  // A four of the other side leaves one answer: its completion cell.
+  const std::int16_t fourPartner = parentOther.partner[lastMove];
+  const CellIndex forcedBlock = isSinglePartner(fourPartner) ? CellIndex(fourPartner) : NoMove;
+
+  // A block that makes no four of our own and leaves a double-four cell loses. Like the other
+  // losses found before the slot is claimed, it is returned after the claim.
+  bool lost = forcedBlock != NoMove && !hasPartner(moverThreats, forcedBlock) &&
+              !defusesEveryGroup(otherThreats, forcedBlock);
+
+  // The candidates: the parent's, less the last move, plus the cells it brings near.
+  childMoveList(parent.moves, node.moves);
+  const ReleaseOnExit release(node.moves);
+
+  // Against double-four cells only the cells that defuse them all, or that make a four, are
+  // worth trying; without one the node loses.
+  std::int16_t childDepth = std::int16_t(depth - PlyDepth);
+  if (forcedBlock == NoMove && otherThreats.groupCount > 0) {
+    lost = keepDefences(node.moves, otherThreats, moverThreats) == 0;
+    if constexpr (T::FullWindow) childDepth += DefenceExtension;
+  }
+
+  // Both players' gains after the last move.
+  GainTable& moverGains = node.gainsOf(Mover);
+  copyGainTable(moverGains, parent.gainsOf(Mover));
+  applyGainDeltas(moverGains, position, lastMove, Other, Mover);
+  GainTable& otherGains = node.gainsOf(Other);
+  copyGainTable(otherGains, parent.gainsOf(Other));
+  applyGainDeltas(otherGains, position, lastMove, Other, Other);
+
+  // Probe the table and claim the slot this node writes. The steps above come first, though a
+  // stored bound makes them useless in a few per cent of the probes: the parent asked for the
+  // slot before it entered this node, and they give the load the time to arrive.
   SlotClaim claim;
   if constexpr (T::FullWindow)
     claim = claimFullSlot(node.hash, node.eval, depth, alpha, beta);
@@ -95,49 +135,13 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
     }
   }
 
-  // The last move enters the window codes (lifted again on every return).
-  const PlacedStone placed(position, lastMove, Other);
-
-  // Both players' links after the last move, copied only where the move changes them.
-  node.setThreats(Mover, withoutCell(node.copyOf(Mover), parent.threatsOf(Mover), lastMove));
-  node.setThreats(Other, withOwnStone(node.copyOf(Other), parentOther, position, Other, lastMove));
-  const ThreatMap& moverThreats = node.threatsOf(Mover);
-  const ThreatMap& otherThreats = node.threatsOf(Other);
-
-  // A four of the other side leaves one answer: its completion cell.
-  const std::int16_t fourPartner = parentOther.partner[lastMove];
-  const CellIndex forcedBlock = isSinglePartner(fourPartner) ? CellIndex(fourPartner) : NoMove;
-
   // Every decided result is written as an exact value before the node returns it.
   const auto decided = [&](Value loss) {
     slot.lower = slot.upper = loss;
     return clampToWindow(loss, alpha, beta);
   };
 
-  // A block that makes no four of our own and leaves a double-four cell loses.
-  if (forcedBlock != NoMove && !hasPartner(moverThreats, forcedBlock) &&
-      !defusesEveryGroup(otherThreats, forcedBlock))
-    return decided(lossValue(ply + 4u));
-
-  // The candidates: the parent's, less the last move, plus the cells it brings near.
-  childMoveList(parent.moves, node.moves);
-  const ReleaseOnExit release(node.moves);
-
-  // Against double-four cells only the cells that defuse them all, or that make a four, are
-  // worth trying.
-  std::int16_t childDepth = std::int16_t(depth - PlyDepth);
-  if (forcedBlock == NoMove && otherThreats.groupCount > 0) {
-    if (keepDefences(node.moves, otherThreats, moverThreats) == 0) return decided(lossValue(ply + 4u));
-    if constexpr (T::FullWindow) childDepth += DefenceExtension;
-  }
-
-  // Both players' gains after the last move.
-  GainTable& moverGains = node.gainsOf(Mover);
-  copyGainTable(moverGains, parent.gainsOf(Mover));
-  applyGainDeltas(moverGains, position, lastMove, Other, Mover);
-  GainTable& otherGains = node.gainsOf(Other);
-  copyGainTable(otherGains, parent.gainsOf(Other));
-  applyGainDeltas(otherGains, position, lastMove, Other, Other);
+  if (lost) return decided(lossValue(ply + 4u));
 
   // A full board offers no move: a draw.
   if (forcedBlock == NoMove && remainingMoves(node.moves) == 0) {
