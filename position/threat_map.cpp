@@ -12,6 +12,17 @@ constexpr std::int16_t None = std::int16_t(NoMove);
 
 constexpr std::int16_t groupRef(int g) { return std::int16_t(GroupBase + g); }
 
+// The first partner of a cell that had none, and the removal of a cell's last partner: the
+// partner entry and the cell's bit in `linked` change together.
+inline void setFirstPartner(ThreatMap& map, CellIndex x, std::int16_t p) {
+  map.partner[x] = p;
+  addCell(map.linked, x);
+}
+inline void clearPartner(ThreatMap& map, CellIndex x) {
+  map.partner[x] = None;
+  removeCell(map.linked, x);
+}
+
 // Index of `cell` among the valid members of a group, or -1.
 int memberIndex(const PartnerGroup& group, CellIndex cell) {
   for (int i = 0; i < group.count; ++i)
@@ -35,7 +46,7 @@ int memberIndex(const PartnerGroup& group, CellIndex cell) {
 [[gnu::always_inline]] inline void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
   const std::int16_t p = map.partner[x];
   if (p == None) {
-    map.partner[x] = std::int16_t(y);
+    setFirstPartner(map, x, std::int16_t(y));
   } else if (p >= GroupBase) {
     PartnerGroup& group = map.groups[p - GroupBase];
     if (memberIndex(group, y) < 0) group.members[group.count++] = y;
@@ -83,7 +94,7 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
   if (p >= GroupBase)
     removeFromGroup(map, x, p - GroupBase, r);
   else if (p == r)
-    map.partner[x] = None;
+    clearPartner(map, x);
 }
 
 // Unlink the pair of each window flanked by c whose bit k (for FlankWindows[c].windows[k]) is
@@ -100,6 +111,7 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
 }  // namespace
 
 void buildThreatMap(ThreatMap& map, const Position& position, Player player) {
+  map.linked = {};
   map.partner.fill(None);
   map.groups = {};
   map.groupCount = 0;
@@ -115,8 +127,8 @@ void buildThreatMap(ThreatMap& map, const Position& position, Player player) {
 void linkCells(ThreatMap& map, CellIndex a, CellIndex b) {
   // Most links join two cells that have no partner yet.
   if (map.partner[a] == None && map.partner[b] == None) {
-    map.partner[a] = std::int16_t(b);
-    map.partner[b] = std::int16_t(a);
+    setFirstPartner(map, a, std::int16_t(b));
+    setFirstPartner(map, b, std::int16_t(a));
     return;
   }
   linkPartnered(map, a, b);
@@ -127,7 +139,7 @@ void linkCells(ThreatMap& map, CellIndex a, CellIndex b) {
 [[gnu::noinline]] void unlinkOwner(ThreatMap& map, CellIndex c, int g) {
   const int last = --map.groupCount;
   map.partner[map.groups[last].owner] = groupRef(g);
-  map.partner[c] = None;
+  clearPartner(map, c);
   std::swap(map.groups[g], map.groups[last]);
   const PartnerGroup former = map.groups[last];
   for (int i = 0; i < former.count; ++i) removePartner(map, former.members[i], c);
@@ -138,10 +150,10 @@ void unlinkLinkedCell(ThreatMap& map, CellIndex c) {
   if (p >= GroupBase) return unlinkOwner(map, c, p - GroupBase);
   // Mostly c was its partner's only one.
   if (map.partner[p] == std::int16_t(c))
-    map.partner[p] = None;
+    clearPartner(map, CellIndex(p));
   else
     removePartner(map, CellIndex(p), c);
-  map.partner[c] = None;
+  clearPartner(map, c);
 }
 
 void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b) {

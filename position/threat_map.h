@@ -3,6 +3,7 @@
 // cell makes a four completed on the other.
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -22,15 +23,17 @@ struct PartnerGroup {
   CellIndex owner;      ///< the cell whose partner entry names this group
 };
 
-/// partner[c]: NoMove (no partner), a cell (exactly one partner), or GroupBase + g.
-/// Copied whole by every search node: fixed size, no heap.
+/// partner[c]: NoMove (no partner), a cell (exactly one partner), or GroupBase + g. Bit c of
+/// `linked` is set exactly when c has a partner, so that the linked cells of a region are
+/// found with a few word operations. Copied by the search nodes: fixed size, no heap.
 struct ThreatMap {
+  CellBits linked;
   std::array<std::int16_t, CellCount> partner;
   std::array<PartnerGroup, MaxGroups> groups;
   std::uint16_t groupCount;
 };
 static_assert(sizeof(PartnerGroup) == 2 * (MaxPartners + 2));
-static_assert(sizeof(ThreatMap) == 2 * CellCount + MaxGroups * sizeof(PartnerGroup) + 2);
+static_assert(offsetof(ThreatMap, groupCount) == 8 * CellWords + 2 * CellCount + MaxGroups * sizeof(PartnerGroup));
 static_assert(std::is_trivially_copyable_v<ThreatMap>);
 
 inline bool hasPartner(const ThreatMap& map, CellIndex c) { return map.partner[c] != std::int16_t(NoMove); }

@@ -1,5 +1,6 @@
 #pragma once
 // Types and constants shared by every subsystem.
+#include <array>
 #include <cstdint>
 
 #include "config/config.h"
@@ -18,6 +19,13 @@ using Value = std::int16_t;
 inline constexpr int CellCount = BoardSize * BoardSize;
 inline constexpr int WindowCount = 2 * BoardSize * (BoardSize - 4) + 2 * (BoardSize - 4) * (BoardSize - 4);
 inline constexpr int DirectionCount = 4;
+
+/// A set of cells, one bit per cell: bit c % 64 of word c / 64.
+inline constexpr int CellWords = (CellCount + 63) / 64;
+using CellBits = std::array<std::uint64_t, CellWords>;
+constexpr void addCell(CellBits& bits, int c) { bits[c / 64] |= std::uint64_t(1) << (c % 64); }
+constexpr void removeCell(CellBits& bits, int c) { bits[c / 64] &= ~(std::uint64_t(1) << (c % 64)); }
+constexpr bool holdsCell(const CellBits& bits, int c) { return (bits[c / 64] >> (c % 64)) & 1; }
 
 /// "No cell"; also the empty entry of several tables.
 inline constexpr CellIndex NoMove = 0x7fff;

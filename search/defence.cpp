@@ -50,23 +50,17 @@ int placeOf(const MoveList& list, int from, int to, CellIndex cell) {
 
 std::uint16_t keepDefences(MoveList& list, const ThreatMap& attacker, const ThreatMap& defender) {
   const int first = list.cursor, end = list.searchEnd;
-  // The places of the kept cells: the defender's four-making cells (read from its links, 16
-  // cells at a time), then the defusing cells that make no four.
+  // The places of the kept cells: the defender's four-making cells (its linked cells, a word
+  // at a time), then the defusing cells that make no four.
   std::array<std::uint16_t, CellCount> places;
   int kept = 0;
   const auto keep = [&](CellIndex cell) {
     if (list.board[cell] != Empty || list.counts[cell] == 0) return;  // in no list
     if (const int place = placeOf(list, first, end, cell); place >= 0) places[kept++] = std::uint16_t(place);
   };
-  const Lanes none = everyLane(std::int16_t(NoMove));
-  const std::int16_t* partner = defender.partner.data();
-  int c = 0;
-  for (; c + 16 <= CellCount; c += 16) {
-    unsigned linked = ~laneBits(equalLanes(loadLanes(partner + c), none), equalLanes(loadLanes(partner + c + 8), none));
-    for (linked &= 0xffffu; linked != 0; linked &= linked - 1) keep(CellIndex(c + std::countr_zero(linked)));
-  }
-  for (; c < CellCount; ++c)
-    if (partner[c] != std::int16_t(NoMove)) keep(CellIndex(c));
+  for (int w = 0; w < CellWords; ++w)
+    for (std::uint64_t linked = defender.linked[w]; linked != 0; linked &= linked - 1)
+      keep(CellIndex(w * 64 + std::countr_zero(linked)));
   // A cell that defuses every group defuses the first: its owner or one of its two members.
   const PartnerGroup& group = attacker.groups[0];
   const std::array<CellIndex, 3> defusing{group.owner, group.count == 2 ? group.members[0] : NoMove,

@@ -94,16 +94,11 @@ bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defende
     const std::int16_t counter = defenderThreats.partner[block];
     return isGroupRef(counter) || keepsLink(CellIndex(counter));
   }
-  const LineNeighbourRow& row = LineNeighbours[lastFourCell];
-  // Eight partner entries a block (the padding repeats the row's first cell); a lane equal to
-  // none of NoMove, fourCell and block keeps a link.
-  const Lanes none = everyLane(std::int16_t(NoMove)), four = everyLane(std::int16_t(fourCell)),
-              blocked = everyLane(std::int16_t(block));
-  const std::int16_t* partner = attackerThreats.partner.data();
-  for (int i = 0; i < row.count(); i += 8) {
-    const Lanes partners = gatherCellLanes(row.cells.data() + i, [&](CellIndex x) { return partner[x]; });
-    if (!allLanesSet(equalToAny(partners, none, four, blocked))) return true;
-  }
+  // The linked cells near the previous four, a word at a time.
+  const CellBits& near = LineNeighbourSets[lastFourCell];
+  for (int w = 0; w < CellWords; ++w)
+    for (std::uint64_t bits = attackerThreats.linked[w] & near[w]; bits != 0; bits &= bits - 1)
+      if (keepsLink(CellIndex(w * 64 + std::countr_zero(bits)))) return true;
   return false;
 }
 
@@ -193,19 +188,14 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
   };
 
   if (counter == std::int16_t(NoMove)) {
-    // A new four on the lines through the previous one, nearest cells in ascending order.
-    // Eight partner entries a block; the lanes past the row's count are left out.
-    const LineNeighbourRow& row = LineNeighbours[lastFourCell];
-    const Lanes none = everyLane(std::int16_t(NoMove));
-    const std::int16_t* partner = attackerThreats.partner.data();
-    for (int i = 0; i < row.count(); i += 8) {
-      const Lanes partners = gatherCellLanes(row.cells.data() + i, [&](CellIndex x) { return partner[x]; });
-      const unsigned inRow = row.count() - i >= 8 ? 0xffu : (1u << (row.count() - i)) - 1;
-      for (unsigned fours = ~laneBits(equalLanes(partners, none)) & inRow; fours != 0; fours &= fours - 1) {
-        const Value v = playFour(row.cells[i + std::countr_zero(fours)]);
+    // A new four on the lines through the previous one: the linked cells within reach, in
+    // ascending order, a word at a time.
+    const CellBits& near = LineNeighbourSets[lastFourCell];
+    for (int w = 0; w < CellWords; ++w)
+      for (std::uint64_t fours = attackerThreats.linked[w] & near[w]; fours != 0; fours &= fours - 1) {
+        const Value v = playFour(CellIndex(w * 64 + std::countr_zero(fours)));
         if (v >= DecisiveValue) return v;
       }
-    }
     return 0;
   }
   // The block made a four: the attacker must block its completion, and that block must be

@@ -17,8 +17,6 @@ namespace {
 /// Moves a node needs left before sorting them is worth anything.
 constexpr std::uint16_t MinMovesToSort = 2;
 
-/// Words of a bitmap with one bit per cell.
-constexpr int CellWords = (CellCount + 63) / 64;
 /// Widest spread of keys (largest minus smallest, plus one) sorted by counting. The keys of a
 /// node's candidates almost always lie within a few dozen of each other.
 constexpr int CountingKeys = 128;
@@ -67,13 +65,13 @@ void sortByKeys(CellIndex* cells, std::int16_t* keys, int size) {
   alignas(16) std::array<std::uint16_t, CountingKeys> next;
   for (int b = 0; b < countBlocks; ++b) storeAlignedLanes(next.data() + 8 * b, zeroLanes());
   std::array<std::uint8_t, CellCount> slotOf;
-  std::array<std::uint64_t, CellWords> present{};
+  CellBits present{};
   for (int i = 0; i < size; ++i) {
     const CellIndex c = cells[i];
     const auto slot = std::uint8_t(high - keys[i]);
     slotOf[c] = slot;
     ++next[slot];
-    present[c / 64] |= std::uint64_t(1) << (c % 64);
+    addCell(present, c);
   }
   int marked = 0;
   for (const std::uint64_t word : present) marked += bitCount(word);

@@ -28,11 +28,12 @@ inline void copyGainTable(GainTable& target, const GainTable& source) {
   copyBlock<sizeof(GainTable)>(&target, &source);
 }
 
-/// The partner entries, the group count and the groups in use: the slots beyond groupCount
-/// are never read before a new group is written into them.
+/// The linked cells, the partner entries, the group count and the groups in use: the slots
+/// beyond groupCount are never read before a new group is written into them.
 inline void copyThreatMap(ThreatMap& target, const ThreatMap& source) {
   static_assert(std::is_trivially_copyable_v<ThreatMap>);
-  copyBlock<sizeof(source.partner)>(target.partner.data(), source.partner.data());
+  static_assert(offsetof(ThreatMap, partner) == sizeof(source.linked));
+  copyBlock<sizeof(source.linked) + sizeof(source.partner)>(&target, &source);
   target.groupCount = source.groupCount;
   for (int g = 0; g < source.groupCount; ++g) target.groups[g] = source.groups[g];
 }

@@ -15,7 +15,7 @@ namespace {
 
 TEST(Records, SizesFollowTheBoard) {
   EXPECT_EQ(sizeof(PartnerGroup), 20u);
-  EXPECT_EQ(sizeof(ThreatMap), 2u * CellCount + 20 * 20 + 2);
+  EXPECT_EQ(sizeof(ThreatMap), N == 20 ? 1264u : 888u);
   EXPECT_EQ(sizeof(GainTable), 2u * CellCount);
   EXPECT_EQ(sizeof(MoveList), N == 20 ? 832u : 480u);
   EXPECT_EQ(sizeof(EmptyCells), 12u);

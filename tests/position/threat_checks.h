@@ -72,6 +72,7 @@ inline void expectConsistent(const ThreatMap& map) {
   }
   for (int c = 0; c < CellCount; ++c) {
     const std::int16_t p = map.partner[c];
+    ASSERT_EQ(holdsCell(map.linked, c), hasPartner(map, CellIndex(c))) << "linked bit of cell " << c;
     if (isGroupRef(p)) { ASSERT_LT(p - GroupBase, map.groupCount) << "cell " << c; }
     if (isSinglePartner(p)) { ASSERT_LT(p, CellCount) << "cell " << c; }
   }

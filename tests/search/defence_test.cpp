@@ -14,9 +14,16 @@ namespace {
 
 ThreatMap emptyMap() {
   ThreatMap map;
+  map.linked = {};
   map.partner.fill(std::int16_t(NoMove));
   map.groupCount = 0;
   return map;
+}
+
+/// Gives `cell` the partner entry `p` (a cell or a group reference), linked.
+void setPartner(ThreatMap& map, CellIndex cell, std::int16_t p) {
+  map.partner[cell] = p;
+  addCell(map.linked, cell);
 }
 
 void addGroup(ThreatMap& map, CellIndex owner, std::vector<CellIndex> members) {
@@ -24,7 +31,7 @@ void addGroup(ThreatMap& map, CellIndex owner, std::vector<CellIndex> members) {
   group.owner = owner;
   group.count = std::uint16_t(members.size());
   for (std::size_t i = 0; i < members.size(); ++i) group.members[i] = members[i];
-  map.partner[owner] = std::int16_t(GroupBase + map.groupCount);
+  setPartner(map, owner, std::int16_t(GroupBase + map.groupCount));
   ++map.groupCount;
 }
 
@@ -87,7 +94,7 @@ TEST(Defence, PartitionSwapsTheFirstDropWithTheLastKeep) {
   ThreatMap attacker = emptyMap();
   addGroup(attacker, 1, {2, 3});
   ThreatMap defender = emptyMap();
-  for (CellIndex c = 5; c <= 9; ++c) defender.partner[c] = std::int16_t(c + 50);
+  for (CellIndex c = 5; c <= 9; ++c) setPartner(defender, c, std::int16_t(c + 50));
 
   const std::vector<PartitionCase> cases = {
       {"swaps", {100, 5, 101, 6, 7}, 0, 5, {7, 5, 6, 101, 100}, 3, 3, 3},
@@ -128,7 +135,7 @@ TEST(Defence, LongRangesPartitionLikeTheOnePlaceScan) {
     addGroup(attacker, group[0], {group[1], group[2]});
     const int keepOneIn = 1 + int(random() % 6);
     for (CellIndex c : all)
-      if (random() % keepOneIn == 0) defender.partner[c] = 0;
+      if (random() % keepOneIn == 0) setPartner(defender, c, 0);
     CoverCounts covers;
     countCovers(covers, attacker);
     const auto keep = [&](CellIndex c) { return covers[c] == attacker.groupCount || hasPartner(defender, c); };

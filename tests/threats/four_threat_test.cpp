@@ -18,27 +18,17 @@ namespace {
 
 constexpr CellIndex at(int x, int y) { return CellIndex(y * BoardSize + x); }
 
-TEST(LineNeighbours, RowsHoldTheCellsOnTheFourLinesWithinFourSteps) {
+TEST(LineNeighbours, SetsHoldTheCellsOnTheFourLinesWithinFourSteps) {
   // Corner: 4 along the row, the column and the diagonal.
-  EXPECT_EQ(LineNeighbours[0].count(), 12);
-  EXPECT_EQ(LineNeighbours[1].count(), 14);
-  EXPECT_EQ(LineNeighbours[at(4, 4)].count(), 32);
-  EXPECT_EQ(LineNeighbours[at(BoardSize - 1, BoardSize - 1)].count(), 12);
-  const LineNeighbourRow& corner = LineNeighbours[0];
-  const std::vector<CellIndex> expected{1,        2,        3,        4,        at(0, 1), at(1, 1),
-                                        at(0, 2), at(2, 2), at(0, 3), at(3, 3), at(0, 4), at(4, 4)};
-  EXPECT_EQ(std::vector<CellIndex>(corner.cells.begin(), corner.cells.begin() + 12), expected);
+  EXPECT_EQ(cellsIn(LineNeighbourSets[0]), 12);
+  EXPECT_EQ(cellsIn(LineNeighbourSets[at(4, 4)]), 32);
   for (int c = 0; c < CellCount; ++c) {
-    const LineNeighbourRow& row = LineNeighbours[c];
     const int cx = c % BoardSize, cy = c / BoardSize;
-    for (int i = 0; i < row.count(); ++i) {
-      const int dx = row.cells[i] % BoardSize - cx, dy = row.cells[i] / BoardSize - cy;
-      ASSERT_TRUE(dx == 0 || dy == 0 || dx == dy || dx == -dy) << c << " " << row.cells[i];
-      ASSERT_LE(std::max(std::abs(dx), std::abs(dy)), 4);
-      ASSERT_NE(dx | dy, 0);
-      if (i > 0) {
-        ASSERT_LT(row.cells[i - 1], row.cells[i]);
-      }
+    for (int n = 0; n < CellCount; ++n) {
+      const int dx = n % BoardSize - cx, dy = n / BoardSize - cy;
+      const bool onLine = dx == 0 || dy == 0 || dx == dy || dx == -dy;
+      ASSERT_EQ(holdsCell(LineNeighbourSets[c], n), n != c && onLine && std::max(std::abs(dx), std::abs(dy)) <= 4)
+          << c << " " << n;
     }
   }
 }
