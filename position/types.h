@@ -1,6 +1,7 @@
 #pragma once
 // Types and constants shared by every subsystem.
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "config/config.h"
@@ -26,6 +27,11 @@ using CellBits = std::array<std::uint64_t, CellWords>;
 constexpr void addCell(CellBits& bits, int c) { bits[c / 64] |= std::uint64_t(1) << (c % 64); }
 constexpr void removeCell(CellBits& bits, int c) { bits[c / 64] &= ~(std::uint64_t(1) << (c % 64)); }
 constexpr bool holdsCell(const CellBits& bits, int c) { return (bits[c / 64] >> (c % 64)) & 1; }
+constexpr int cellsIn(const CellBits& bits) {
+  int count = 0;
+  for (const std::uint64_t word : bits) count += std::popcount(word);
+  return count;
+}
 
 /// "No cell"; also the empty entry of several tables.
 inline constexpr CellIndex NoMove = 0x7fff;

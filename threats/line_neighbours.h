@@ -2,7 +2,6 @@
 // The cells on a cell's four lines within 4 steps: where the four-threat search looks for
 // the attacker's next four after the previous one.
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "position/types.h"
@@ -29,13 +28,6 @@ inline constexpr std::array<CellBits, CellCount> LineNeighbourSets = [] {
   }
   return sets;
 }();
-
-/// Cells in a set.
-constexpr int cellsIn(const CellBits& bits) {
-  int count = 0;
-  for (const std::uint64_t word : bits) count += std::popcount(word);
-  return count;
-}
 
 static_assert(cellsIn(LineNeighbourSets[0]) == 12);
 static_assert(cellsIn(LineNeighbourSets[1]) == 14);
