@@ -32,6 +32,10 @@ void computeEngineGain(GainTable& table, const Position& position);
 void computeOpponentGain(GainTable& table, const Position& position);
 /// After placeStone(cell, mover): bring the `target` player's gains up to date.
 void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover, Player target);
+/// Both players' gains after placeStone(cell, mover) in one pass over the stone's lines: each
+/// entry ends as the two applyGainDeltas calls leave it. The tables are different ones.
+void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains, const Position& position,
+                           CellIndex cell, Player mover);
 /// Horizon variant: an engine stone on `cell` is on the board but not yet in the codes;
 /// updates the opponent's gains as if it were.
 void applyOpponentGainDeltasHorizon(GainTable& table, const Position& position, CellIndex cell);

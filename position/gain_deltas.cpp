@@ -1,5 +1,7 @@
 // Bringing a gain table up to date after one stone: per-code gain changes added to the cells
 // of the windows the stone touched, as one sliding sum along each line.
+#include <array>
+#include <cstddef>
 #include <utility>
 
 #include "position/evaluation.h"
@@ -18,7 +20,9 @@ inline void addTo(std::int16_t* gains, int cell, int delta) { gains[cell] = std:
 // that window fits in the line. These are also exactly the cases in which the run's own
 // outer flank cells, p-5 before its first window and p+5 after its last, lie on the board.
 // BeforeOuter and AfterOuter: the far flank cells of the two flanked windows, p-6 and p+6,
-// lie on the board.
+// lie on the board. Beside a flanked window the cell's place in its run is known: the run
+// ends on the cell when one is flanked before it (cell 4 of the run), and its last window
+// starts on the cell when one is flanked after it (cell L-1 of a run of L windows).
 enum LineSides : std::uint8_t { Before = 1, After = 2, BeforeOuter = 4, AfterOuter = 8 };
 
 struct LineRun {
@@ -63,6 +67,8 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
         throw "outer flank cells and flanked windows disagree";
       if ((line.sides & Before) && run.start + 4 * DirectionStep[d] != cell)
         throw "a flanked window before the cell, yet the run does not end on it";
+      if ((line.sides & After) && run.start + (run.end - run.first - 1) * DirectionStep[d] != cell)
+        throw "a flanked window after the cell, yet the run's last window does not start on it";
     }
     if (StandardRule && flanked != FlankWindows[cell].count()) throw "a flanked window lies in no line";
   }
@@ -102,6 +108,19 @@ constexpr bool changesFlankedFlanks() {
   return false;
 }
 
+// The gain tables one pass brings up to date: one per target player, in the targets' order,
+// each a different table.
+template <Player... Targets>
+using TargetGains = std::array<std::int16_t*, sizeof...(Targets)>;
+
+// body.template operator()<I, Target>() for each target in turn, I its place in the list.
+template <Player... Targets, typename Body>
+[[gnu::always_inline]] inline void forEachTarget(Body&& body) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (body.template operator()<I, Targets>(), ...);
+  }(std::make_index_sequence<sizeof...(Targets)>{});
+}
+
 // The changes along one line, for a run of L windows containing the stone, as sums over
 // 16-bit lanes (the gains wrap in 16 bits, so lane sums are exact). Lanes of x hold the
 // changes to the cells of consecutive windows of the line: lane 0 the window the stone
@@ -115,109 +134,142 @@ constexpr bool changesFlankedFlanks() {
 // lanes of x above L+1 hold 0), plus f in lanes 3, 4 and 5.
 // The cells written are the run's cells, m = 0 .. L+3, and the cells m = -1 and m = L+4
 // when the flanked windows exist (then they lie on the board). The flank changes of the
-// flanked windows go to the stone's own cell and to the far cells m = -2 and m = L+5 when
-// on the board. No other cell is touched. Step is the line's step, or 0 when `step` gives it.
-template <int L, int Step, Player Mover, Player Target, int InnerOffset, int FlankOffset>
-inline void slideRun(std::int16_t* gains, std::int16_t* stoneGain, const WindowCode* codes, const LineRun& run,
-                     int step) {
+// flanked windows go to the stone's own cell (m = 4, or L-1 when only a window after it is
+// flanked) and to the far cells m = -2 and m = L+5 when on the board. No other cell is
+// touched. Step is the line's step, or 0 when `step` gives it.
+// The codes and the run's sides are read once, whatever the number of targets; each
+// target's lanes are formed from them with its own delta tables and added to its own table.
+// Inlined by force, as applyLine: with two targets the compiler would leave the five-window
+// runs as calls.
+template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
+[[gnu::always_inline]] inline void slideRun(TargetGains<Targets...> tables, const WindowCode* codes, const LineRun& run,
+                                            int step) {
   const int s = Step != 0 ? Step : step;
-  std::int16_t* g = gains + run.start;
   const WindowCode* w = codes + run.first;
-  const auto add = [=](int m, int delta) { addTo(g, m * s, delta); };
+  std::array<int, L> code;
+  for (int t = 0; t < L; ++t) code[t] = w[t];
+  // g: a target's gains from the run's first cell on.
+  const auto add = [=](std::int16_t* g, int m, int delta) { addTo(g, m * s, delta); };
   if constexpr (!StandardRule && L == 5 && Step != 1) {
     // Freestyle, cells one step apart: plain sums take fewer steps than lanes.
-    const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
-    const int a0 = inner[w[0]], a1 = inner[w[1]], a2 = inner[w[2]], a3 = inner[w[3]], a4 = inner[w[4]];
-    const int p1 = a0 + a1, p2 = p1 + a2, p3 = p2 + a3;
-    const int s3 = a3 + a4, s2 = s3 + a2, s1 = s2 + a1;
-    add(0, a0);
-    add(1, p1);
-    add(2, p2);
-    add(3, p3);
-    add(4, p3 + a4);
-    add(5, s1);
-    add(6, s2);
-    add(7, s3);
-    add(8, a4);
+    forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
+      const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
+      std::int16_t* g = tables[I] + run.start;
+      const int a0 = inner[code[0]], a1 = inner[code[1]], a2 = inner[code[2]], a3 = inner[code[3]],
+                a4 = inner[code[4]];
+      const int p1 = a0 + a1, p2 = p1 + a2, p3 = p2 + a3;
+      const int s3 = a3 + a4, s2 = s3 + a2, s1 = s2 + a1;
+      add(g, 0, a0);
+      add(g, 1, p1);
+      add(g, 2, p2);
+      add(g, 3, p3);
+      add(g, 4, p3 + a4);
+      add(g, 5, s1);
+      add(g, 6, s2);
+      add(g, 7, s3);
+      add(g, 8, a4);
+    });
     return;
   }
-  Lanes x = zeroLanes(), f = zeroLanes();
-  if constexpr (!StandardRule) {
-    const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
-    x = insertLanes<L, 1>(x, [&](int t) { return inner[w[t]]; });
-  } else {
-    const DeltaPair* inner = PairedDelta<Mover, Target>.inner.data() + InnerOffset;
-    const DeltaPair* flanked = PairedDelta<Mover, Target>.flanked.data() + FlankOffset;
-    constexpr bool flankedFlanks = changesFlankedFlanks<Mover, Target>();
-    int beforeFlanks = 0, afterFlanks = 0;
-    if (run.sides & Before) {
-      const DeltaPair& before = flanked[w[-1]];
-      x = insertLane<0>(x, before.cells);
-      if constexpr (flankedFlanks) beforeFlanks = before.flanks;
-    }
-    if (run.sides & After) {
-      const DeltaPair& after = flanked[w[L]];
-      x = insertLane<L + 1>(x, after.cells);
-      if constexpr (flankedFlanks) afterFlanks = after.flanks;
-    }
-    [&]<int... T>(std::integer_sequence<int, T...>) {
-      ((x = insertLane<T + 1>(x, inner[w[T]].cells), f = insertLane<T + 1>(f, inner[w[T]].flanks)), ...);
-    }(std::make_integer_sequence<int, L>{});
-    if constexpr (flankedFlanks) {
-      if (const int both = beforeFlanks + afterFlanks; both != 0) addTo(stoneGain, 0, both);
-      if (beforeFlanks != 0 && (run.sides & BeforeOuter)) add(-2, beforeFlanks);
-      if (afterFlanks != 0 && (run.sides & AfterOuter)) add(L + 5, afterFlanks);
-    }
-  }
-  // Sums over lanes j-1 .. j, j-3 .. j and j-4 .. j.
-  const Lanes y = addLanes(x, lanesUp<1>(x));
-  const Lanes z = addLanes(y, lanesUp<2>(y));
-  Lanes v = addLanes(z, lanesUp<4>(x));
-  if constexpr (StandardRule) v = addLanes(v, addLanes(lanesDown<1>(f), lanesUp<5>(f)));
-  // Cells 7, 8 and 9.
-  const auto tail = [&](int m) {
-    const int flank = StandardRule ? m == 7 ? laneAt<3>(f) : m == 8 ? laneAt<4>(f) : laneAt<5>(f) : 0;
-    return (m == 7 ? laneAt<7>(z) : m == 8 ? laneAt<6>(y) : laneAt<6>(x)) + flank;
+  struct LineLanes {
+    Lanes x, f;
+    int beforeFlanks, afterFlanks;
   };
-  if (StandardRule && (run.sides & Before)) add(-1, laneAt<0>(v));
-  if constexpr (Step == 1 && L == 5) {
-    // Cells 0 .. 7 are consecutive: one vector addition.
-    storeLanes(g, addLanes(loadLanes(g), lanesDown<1>(v)));
-    add(7, tail(7));
+  std::array<LineLanes, sizeof...(Targets)> lanes;
+  for (LineLanes& line : lanes) line = {zeroLanes(), zeroLanes(), 0, 0};
+  const int sides = StandardRule ? run.sides : 0;
+  if constexpr (!StandardRule) {
+    forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
+      const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
+      lanes[I].x = insertLanes<L, 1>(lanes[I].x, [&](int t) { return inner[code[t]]; });
+    });
   } else {
-    [&]<int... M>(std::integer_sequence<int, M...>) {
-      (add(M, laneAt<M + 1>(v)), ...);
-    }(std::make_integer_sequence<int, (L + 4 < 7 ? L + 4 : 7)>{});
-    if constexpr (L + 3 >= 7) add(7, tail(7));
+    if (sides & Before) [[likely]] {
+      const int before = w[-1] + FlankOffset;
+      forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
+        const DeltaPair& delta = PairedDelta<Mover, Target>.flanked[before];
+        lanes[I].x = insertLane<0>(lanes[I].x, delta.cells);
+        if constexpr (changesFlankedFlanks<Mover, Target>()) lanes[I].beforeFlanks = delta.flanks;
+      });
+    }
+    if (sides & After) [[likely]] {
+      const int after = w[L] + FlankOffset;
+      forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
+        const DeltaPair& delta = PairedDelta<Mover, Target>.flanked[after];
+        lanes[I].x = insertLane<L + 1>(lanes[I].x, delta.cells);
+        if constexpr (changesFlankedFlanks<Mover, Target>()) lanes[I].afterFlanks = delta.flanks;
+      });
+    }
+    forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
+      const DeltaPair* inner = PairedDelta<Mover, Target>.inner.data() + InnerOffset;
+      Lanes& x = lanes[I].x;
+      Lanes& f = lanes[I].f;
+      [&]<int... T>(std::integer_sequence<int, T...>) {
+        ((x = insertLane<T + 1>(x, inner[code[T]].cells), f = insertLane<T + 1>(f, inner[code[T]].flanks)), ...);
+      }(std::make_integer_sequence<int, L>{});
+      if constexpr (changesFlankedFlanks<Mover, Target>()) {
+        const int beforeFlanks = lanes[I].beforeFlanks, afterFlanks = lanes[I].afterFlanks;
+        if (const int both = beforeFlanks + afterFlanks; both != 0)
+          add(tables[I] + run.start, (sides & Before) ? 4 : L - 1, both);
+        if (beforeFlanks != 0 && (sides & BeforeOuter)) add(tables[I] + run.start, -2, beforeFlanks);
+        if (afterFlanks != 0 && (sides & AfterOuter)) add(tables[I] + run.start, L + 5, afterFlanks);
+      }
+    });
   }
-  if constexpr (L + 3 >= 8) add(8, tail(8));
-  if (StandardRule && (run.sides & After)) {
-    if constexpr (L + 4 <= 6)
-      add(L + 4, laneAt<L + 5>(v));
-    else
-      add(L + 4, tail(L + 4));
-  }
+  forEachTarget<Targets...>([&]<std::size_t I, Player>() {
+    std::int16_t* g = tables[I] + run.start;
+    const Lanes x = lanes[I].x, f = lanes[I].f;
+    // Sums over lanes j-1 .. j, j-3 .. j and j-4 .. j.
+    const Lanes y = addLanes(x, lanesUp<1>(x));
+    const Lanes z = addLanes(y, lanesUp<2>(y));
+    Lanes v = addLanes(z, lanesUp<4>(x));
+    if constexpr (StandardRule) v = addLanes(v, addLanes(lanesDown<1>(f), lanesUp<5>(f)));
+    // Cells 7, 8 and 9.
+    const auto tail = [&](int m) {
+      const int flank = StandardRule ? m == 7 ? laneAt<3>(f) : m == 8 ? laneAt<4>(f) : laneAt<5>(f) : 0;
+      return (m == 7 ? laneAt<7>(z) : m == 8 ? laneAt<6>(y) : laneAt<6>(x)) + flank;
+    };
+    if (StandardRule && (sides & Before)) add(g, -1, laneAt<0>(v));
+    if constexpr (Step == 1 && L == 5) {
+      // Cells 0 .. 7 are consecutive: one vector addition.
+      storeLanes(g, addLanes(loadLanes(g), lanesDown<1>(v)));
+      add(g, 7, tail(7));
+    } else {
+      [&]<int... M>(std::integer_sequence<int, M...>) {
+        (add(g, M, laneAt<M + 1>(v)), ...);
+      }(std::make_integer_sequence<int, (L + 4 < 7 ? L + 4 : 7)>{});
+      if constexpr (L + 3 >= 7) add(g, 7, tail(7));
+    }
+    if constexpr (L + 3 >= 8) add(g, 8, tail(8));
+    if (StandardRule && (sides & After)) {
+      if constexpr (L + 4 <= 6)
+        add(g, L + 4, laneAt<L + 5>(v));
+      else
+        add(g, L + 4, tail(L + 4));
+    }
+  });
 }
 
 // Runs shorter than five windows: lines near the edges.
-template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
-[[gnu::noinline]] void slideShortRun(std::int16_t* gains, std::int16_t* stoneGain, const WindowCode* codes,
+template <Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
+[[gnu::noinline]] void slideShortRun(TargetGains<Targets...> tables, const WindowCode* codes,
                                      const LineRun& run, int step) {
   switch (run.length) {
-    case 1: slideRun<1, 0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, step); break;
-    case 2: slideRun<2, 0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, step); break;
-    case 3: slideRun<3, 0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, step); break;
-    case 4: slideRun<4, 0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, step); break;
+    case 1: slideRun<1, 0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, step); break;
+    case 2: slideRun<2, 0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, step); break;
+    case 3: slideRun<3, 0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, step); break;
+    case 4: slideRun<4, 0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, step); break;
     default: break;
   }
 }
 
-template <int D, Player Mover, Player Target, int InnerOffset, int FlankOffset>
-inline void applyLine(std::int16_t* gains, std::int16_t* stoneGain, const WindowCode* codes, const LineRun& run) {
+template <int D, Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
+[[gnu::always_inline]] inline void applyLine(TargetGains<Targets...> tables, const WindowCode* codes,
+                                             const LineRun& run) {
   if (run.length == 5)
-    slideRun<5, DirectionStep[D], Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, 0);
+    slideRun<5, DirectionStep[D], Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, 0);
   else
-    slideShortRun<Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, run, DirectionStep[D]);
+    slideShortRun<Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, DirectionStep[D]);
 }
 
 // With window weights other than 1: window by window.
@@ -249,40 +301,50 @@ void applyWeightedDeltas(std::int16_t* gains, const WindowCode* codes, CellIndex
 
 // The codes are read with an offset: 0 normally; in the horizon variant +innerStep for the
 // windows containing the stone and +flankStep for those it flanks, the codes they will have.
-template <Player Mover, Player Target, int InnerOffset = 0, int FlankOffset = 0>
-void applyDeltas(GainTable& table, const Position& position, CellIndex cell) {
+template <Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
+void applyDeltas(TargetGains<Targets...> tables, const Position& position, CellIndex cell) {
   const WindowCode* codes = position.windowCodes.data();
-  std::int16_t* gains = table.gains.data();
   if constexpr (!UnitWindowWeights) {
-    applyWeightedDeltas<Mover, Target, InnerOffset, FlankOffset>(gains, codes, cell);
+    forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
+      applyWeightedDeltas<Mover, Target, InnerOffset, FlankOffset>(tables[I], codes, cell);
+    });
   } else {
     const std::array<LineRun, DirectionCount>& runs = LineRuns[cell];
-    std::int16_t* stoneGain = gains + cell;
-    applyLine<0, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, runs[0]);
-    applyLine<1, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, runs[1]);
-    applyLine<2, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, runs[2]);
-    applyLine<3, Mover, Target, InnerOffset, FlankOffset>(gains, stoneGain, codes, runs[3]);
+    applyLine<0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, runs[0]);
+    applyLine<1, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, runs[1]);
+    applyLine<2, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, runs[2]);
+    applyLine<3, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, runs[3]);
   }
 }
 
 }  // namespace
 
 void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover, Player target) {
+  std::int16_t* gains = table.gains.data();
   if (mover == Engine) {
     if (target == Engine)
-      applyDeltas<Engine, Engine>(table, position, cell);
+      applyDeltas<Engine, 0, 0, Engine>({gains}, position, cell);
     else
-      applyDeltas<Engine, Opponent>(table, position, cell);
+      applyDeltas<Engine, 0, 0, Opponent>({gains}, position, cell);
   } else {
     if (target == Engine)
-      applyDeltas<Opponent, Engine>(table, position, cell);
+      applyDeltas<Opponent, 0, 0, Engine>({gains}, position, cell);
     else
-      applyDeltas<Opponent, Opponent>(table, position, cell);
+      applyDeltas<Opponent, 0, 0, Opponent>({gains}, position, cell);
   }
 }
 
+void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains, const Position& position,
+                           CellIndex cell, Player mover) {
+  const TargetGains<Engine, Opponent> tables{engineGains.gains.data(), opponentGains.gains.data()};
+  if (mover == Engine)
+    applyDeltas<Engine, 0, 0, Engine, Opponent>(tables, position, cell);
+  else
+    applyDeltas<Opponent, 0, 0, Engine, Opponent>(tables, position, cell);
+}
+
 void applyOpponentGainDeltasHorizon(GainTable& table, const Position& position, CellIndex cell) {
-  applyDeltas<Engine, Opponent, innerStep(Engine), flankStep(Engine)>(table, position, cell);
+  applyDeltas<Engine, innerStep(Engine), flankStep(Engine), Opponent>({table.gains.data()}, position, cell);
 }
 
 }  // namespace vireo

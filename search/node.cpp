@@ -107,10 +107,8 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   // Both players' gains after the last move.
   GainTable& moverGains = node.gainsOf(Mover);
   copyGainTable(moverGains, parent.gainsOf(Mover));
-  applyGainDeltas(moverGains, position, lastMove, Other, Mover);
-  GainTable& otherGains = node.gainsOf(Other);
-  copyGainTable(otherGains, parent.gainsOf(Other));
-  applyGainDeltas(otherGains, position, lastMove, Other, Other);
+  copyGainTable(node.gainsOf(Other), parent.gainsOf(Other));
+  applyGainDeltasToBoth(node.gainsOf(Engine), node.gainsOf(Opponent), position, lastMove, Other);
 
   // Probe the table and claim the slot this node writes. The steps above come first, though a
   // stored bound makes them useless in a few per cent of the probes: the parent asked for the

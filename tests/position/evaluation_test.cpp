@@ -154,5 +154,31 @@ TEST(GainDelta, ImpossibleAndFullWindowsGiveNothing) {
   }
 }
 
+// One pass over both tables leaves every entry, occupied cells included, exactly as the two
+// single passes do. The tables start from random contents, so sums wrap; each game plays on
+// from the tables the pass left.
+TEST(GainDelta, BothTablesInOnePassMatchTwoSinglePasses) {
+  for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+    RandomGame game(seed);
+    Position position = positionWith({});
+    GainTable engineGains, opponentGains;
+    for (GainTable* table : {&engineGains, &opponentGains})
+      for (std::int16_t& gain : table->gains) gain = std::int16_t(game.engine()());
+    Player player = game.uniform(2) ? Engine : Opponent;
+    const int plies = CellCount / 4 + game.uniform(CellCount / 2);
+    for (int ply = 0; ply < plies; ++ply, player = otherPlayer(player)) {
+      const CellIndex cell = game.pickEmpty(position.board);
+      position.board[cell] = player;
+      placeStone(position, cell, player);
+      GainTable engineSingle = engineGains, opponentSingle = opponentGains;
+      applyGainDeltas(engineSingle, position, cell, player, Engine);
+      applyGainDeltas(opponentSingle, position, cell, player, Opponent);
+      applyGainDeltasToBoth(engineGains, opponentGains, position, cell, player);
+      ASSERT_EQ(engineGains.gains, engineSingle.gains) << "seed " << seed << " ply " << ply;
+      ASSERT_EQ(opponentGains.gains, opponentSingle.gains) << "seed " << seed << " ply " << ply;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vireo::test
