@@ -1,7 +1,6 @@
 #pragma once
 // Types and constants shared by every subsystem.
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "config/config.h"
@@ -27,9 +26,16 @@ using CellBits = std::array<std::uint64_t, CellWords>;
 constexpr void addCell(CellBits& bits, int c) { bits[c / 64] |= std::uint64_t(1) << (c % 64); }
 constexpr void removeCell(CellBits& bits, int c) { bits[c / 64] &= ~(std::uint64_t(1) << (c % 64)); }
 constexpr bool holdsCell(const CellBits& bits, int c) { return (bits[c / 64] >> (c % 64)) & 1; }
+/// Cells in a set, counted with shifts and adds: without a popcnt target std::popcount calls
+/// a library routine.
 constexpr int cellsIn(const CellBits& bits) {
   int count = 0;
-  for (const std::uint64_t word : bits) count += std::popcount(word);
+  for (std::uint64_t x : bits) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    count += int((x * 0x0101010101010101u) >> 56);
+  }
   return count;
 }
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <optional>
 
-#include "position/simd.h"
+#include "threats/line_neighbours.h"
 
 namespace vireo {
 

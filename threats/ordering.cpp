@@ -21,14 +21,6 @@ constexpr std::uint16_t MinMovesToSort = 2;
 /// node's candidates almost always lie within a few dozen of each other.
 constexpr int CountingKeys = 128;
 
-/// Set bits of a word (std::popcount calls a library routine without a popcnt target).
-constexpr int bitCount(std::uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555u;
-  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-  return int((x * 0x0101010101010101u) >> 56);
-}
-
 /// Node order by sorting the keys and cells packed into one unsigned number each: the key,
 /// offset to unsigned, in the high half and the cell in the low half, so that a greater
 /// number is a larger key or, on equal keys, the higher cell. For any spread of keys.
@@ -73,9 +65,7 @@ void sortByKeys(CellIndex* cells, std::int16_t* keys, int size) {
     ++next[slot];
     addCell(present, c);
   }
-  int marked = 0;
-  for (const std::uint64_t word : present) marked += bitCount(word);
-  if (marked != size) {
+  if (cellsIn(present) != size) {
     sortPacked(cells, keys, size);
     return;
   }
