@@ -8,15 +8,14 @@
 
 namespace vireo {
 
-/// Per cell: how many stones (at the root plus on the current search path) have the cell in
-/// their 5 x 5 square. One per search, held by the root and shared by every list.
-using NeighbourCounts = std::array<std::uint8_t, CellCount>;
-
 /// The candidates of one node with a pick cursor. Picking only permutes
 /// cells[cursor .. searchEnd-1]; pickEnd <= searchEnd <= count.
 struct MoveList {
   const std::uint8_t* board = nullptr;  ///< the Position's board
-  std::uint8_t* counts = nullptr;       ///< the shared NeighbourCounts
+  /// The cells in the 5 x 5 square of a stone (on the board when the search began, or placed
+  /// on the path to this node), the stones' own cells included: the candidates are its empty
+  /// cells. Each list holds its own, so nothing is given back when a node is done.
+  CellBits neighbourhood{};
   std::array<CellIndex, CellCount> cells;
   std::uint16_t count = 0;
   std::uint16_t cursor = 0;
@@ -25,22 +24,23 @@ struct MoveList {
   std::uint16_t searchEnd = 0;  ///< end of the range pickMove / tryPickMove search (filters)
   CellIndex moveCell = NoMove;  ///< the move whose neighbours this list added; NoMove at root
 };
-// Two references, the cells and six 16-bit fields, padded to the pointer alignment.
-static_assert(sizeof(MoveList) ==
-              (2 * sizeof(void*) + 2 * CellCount + 6 * sizeof(std::uint16_t) + alignof(MoveList) - 1) /
-                  alignof(MoveList) * alignof(MoveList));
 static_assert(std::is_trivially_copyable_v<MoveList>);
 
-/// The root list; `storage` becomes the search's NeighbourCounts.
-void buildMoveList(MoveList& list, NeighbourCounts& storage, const Position& position);
-/// The list of the node reached by the move `parent` picked last.
+/// The root list of the position's candidates, in ascending cell order.
+void buildMoveList(MoveList& list, const Position& position);
+/// The list of the node reached by the move `parent` picked last: the parent's cells with
+/// the move's place taken by the parent's last cell, then the cells the move brings near a
+/// stone for the first time, in ascending order.
 void childMoveList(const MoveList& parent, MoveList& child);
 /// The cells a stone on `move` would bring near a stone for the first time (empty, and in
-/// no stone's 5 x 5 square yet), in NeighbourTable order, as childMoveList appends them;
-/// `cells` has room for 24. Returns their number; the counts stay as they are.
+/// no stone's 5 x 5 square yet), in ascending order, as childMoveList appends them; `cells`
+/// has room for 24. Returns their number.
 int enteringCells(const MoveList& list, CellIndex move, CellIndex* cells);
-/// Give back the count increments of childMoveList (nothing for the root list).
-void releaseMoveList(const MoveList& list);
+/// Whether `cell` is a candidate of the list's node (empty and near a stone), whether or
+/// not the list has picked it or filtered it out.
+inline bool isCandidate(const MoveList& list, CellIndex cell) {
+  return list.board[cell] == Empty && holdsCell(list.neighbourhood, cell);
+}
 
 inline void restartPicking(MoveList& list) { list.cursor = list.lastPicked = 0; }
 inline std::uint16_t remainingMoves(const MoveList& list) {

@@ -55,7 +55,7 @@ std::uint16_t keepDefences(MoveList& list, const ThreatMap& attacker, const Thre
   std::array<std::uint16_t, CellCount> places;
   int kept = 0;
   const auto keep = [&](CellIndex cell) {
-    if (list.board[cell] != Empty || list.counts[cell] == 0) return;  // in no list
+    if (!isCandidate(list, cell)) return;  // in no list
     if (const int place = placeOf(list, first, end, cell); place >= 0) places[kept++] = std::uint16_t(place);
   };
   for (int w = 0; w < CellWords; ++w)

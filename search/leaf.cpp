@@ -19,9 +19,8 @@ namespace {
 /// place in blocks of eight: the parent's cells eight at a time, then its last few cells and
 /// the entering ones, with lastMove in every lane that holds no candidate (the parent's list
 /// holds lastMove itself too). Every result of the horizon node depends only on which cells
-/// these are, not on their order, so no list is derived and the neighbour counts stay
-/// untouched. The entering cells are looked up only when asked for: until then the blocks
-/// hold the parent's cells alone.
+/// these are, not on their order, so no list is derived. The entering cells are looked up
+/// only when asked for: until then the blocks hold the parent's cells alone.
 class ReplyCells {
  public:
   ReplyCells(const MoveList& parent, CellIndex lastMove)

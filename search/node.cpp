@@ -29,18 +29,6 @@ struct NodeTraits {
   static constexpr bool HorizonChild = Mover == Engine;
 };
 
-/// Gives the neighbour counts of a derived move list back on every way out of the node.
-class ReleaseOnExit {
- public:
-  explicit ReleaseOnExit(const MoveList& list) : list_(list) {}
-  ~ReleaseOnExit() { releaseMoveList(list_); }
-  ReleaseOnExit(const ReleaseOnExit&) = delete;
-  ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
-
- private:
-  const MoveList& list_;
-};
-
 /// The node procedure. A null-window node runs it with alpha = beta - 1 and never moves
 /// alpha, so the window rules below serve both kinds.
 template <Player Mover, NodeKind Kind>
@@ -94,7 +82,6 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
 
   // The candidates: the parent's, less the last move, plus the cells it brings near.
   childMoveList(parent.moves, node.moves);
-  const ReleaseOnExit release(node.moves);
 
   // Against double-four cells only the cells that defuse them all, or that make a four, are
   // worth trying; without one the node loses.

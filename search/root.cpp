@@ -73,9 +73,8 @@ RootResult searchRoot(Position& position) {
   root.setThreats(Opponent, opponentThreats);
 
   // The candidates and the hash.
-  NeighbourCounts counts;
   MoveList& candidates = root.moves;
-  buildMoveList(candidates, counts, position);
+  buildMoveList(candidates, position);
   root.hash = positionHash(position).hash;
 
   // The static evaluation, Engine's view.

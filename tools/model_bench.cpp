@@ -36,7 +36,7 @@ Position middleGame(int stones) {
 // The records a root holds.
 struct Root {
   explicit Root(int stones) : position(middleGame(stones)) {
-    buildMoveList(moves, counts, position);
+    buildMoveList(moves, position);
     buildThreatMap(engineThreats, position, Engine);
     buildThreatMap(opponentThreats, position, Opponent);
     computeEngineGain(engineGains, position);
@@ -48,7 +48,6 @@ struct Root {
     return nextMove(moves);
   }
   Position position;
-  NeighbourCounts counts;
   MoveList moves;
   ThreatMap engineThreats, opponentThreats;
   GainTable engineGains, opponentGains;
@@ -75,7 +74,6 @@ void searchStep(benchmark::State& state) {
       benchmark::DoNotOptimize(opponentThreats);
       benchmark::DoNotOptimize(engineGains);
       benchmark::DoNotOptimize(opponentGains);
-      releaseMoveList(child);
     }
     root.position.board[cell] = Empty;
   }
@@ -101,7 +99,6 @@ void horizonStep(benchmark::State& state) {
     benchmark::DoNotOptimize(engineThreats);
     benchmark::DoNotOptimize(opponentThreats);
     benchmark::DoNotOptimize(opponentGains);
-    releaseMoveList(child);
     root.position.board[cell] = Empty;
   }
 }

@@ -1,4 +1,4 @@
-// Move lists: root candidates, child lists over the shared neighbour counts, and picking.
+// Move lists: root candidates, child lists and their neighbourhoods, and picking.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,9 +19,8 @@ std::vector<int> neighbours(CellIndex cell) {
 
 TEST(BuildMoveList, EmptyBoardHasNoCandidates) {
   const Position position = positionWith({});
-  NeighbourCounts counts;
   MoveList list;
-  buildMoveList(list, counts, position);
+  buildMoveList(list, position);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(remainingMoves(list), 0);
   EXPECT_EQ(list.moveCell, NoMove);
@@ -30,9 +29,8 @@ TEST(BuildMoveList, EmptyBoardHasNoCandidates) {
 TEST(BuildMoveList, CandidatesAroundOneStone) {
   for (const auto& [x, y, expected] : {std::tuple{N / 2, N / 2, 24}, std::tuple{0, 0, 8}}) {
     const Position position = positionWith({{x, y, Opponent}});
-    NeighbourCounts counts;
     MoveList list;
-    buildMoveList(list, counts, position);
+    buildMoveList(list, position);
     EXPECT_EQ(list.count, expected);
     EXPECT_EQ(candidates(list), neighbours(cellAt(x, y)));
     EXPECT_EQ(list.pickEnd, list.count);
@@ -43,14 +41,13 @@ TEST(BuildMoveList, CandidatesAroundOneStone) {
 }
 
 // Picking m from a root with stones on (5,5) and (6,5): m leaves the child, the parent's last
-// candidate takes its slot, the cells new to every square follow in neighbour order, and
-// releasing the child gives the counts back.
+// candidate takes its slot, the cells new to every square follow in neighbour order, and the
+// child's neighbourhood adds m's square while the parent's stays as it was.
 TEST(ChildMoveList, ReplacesThePickedCellAndAppendsNewCells) {
   Position position = positionWith({{5, 5, Engine}, {6, 5, Opponent}});
-  NeighbourCounts counts;
   MoveList root;
-  buildMoveList(root, counts, position);
-  const NeighbourCounts rootCounts = counts;
+  buildMoveList(root, position);
+  const CellBits rootNeighbourhood = root.neighbourhood;
   const CellIndex move = cellAt(7, 7);
   ASSERT_TRUE(tryPickMove(root, move));
   position.board[move] = Engine;
@@ -62,26 +59,24 @@ TEST(ChildMoveList, ReplacesThePickedCellAndAppendsNewCells) {
   expected[slot] = expected.back();
   expected.pop_back();
   for (int c : neighbours(move))
-    if (rootCounts[c] == 0 && position.board[c] == Empty) expected.push_back(c);
+    if (!holdsCell(rootNeighbourhood, c) && position.board[c] == Empty) expected.push_back(c);
   EXPECT_EQ(candidates(child), expected);
   EXPECT_EQ(child.moveCell, move);
   EXPECT_EQ(child.pickEnd, child.count);
   EXPECT_EQ(child.searchEnd, child.count);
   EXPECT_EQ(child.cursor, 0);
   EXPECT_EQ(child.lastPicked, 0);
-  for (int c : neighbours(move)) EXPECT_EQ(counts[c], rootCounts[c] + 1) << c;
-
-  releaseMoveList(child);
-  EXPECT_EQ(counts, rootCounts);
-  releaseMoveList(root);  // the root list gives nothing back
-  EXPECT_EQ(counts, rootCounts);
+  CellBits neighbourhood = rootNeighbourhood;
+  addCell(neighbourhood, move);
+  for (int c : neighbours(move)) addCell(neighbourhood, c);
+  EXPECT_EQ(child.neighbourhood, neighbourhood);
+  EXPECT_EQ(root.neighbourhood, rootNeighbourhood);
 }
 
 TEST(ChildMoveList, PickingTheLastCandidateMovesNothing) {
   Position position = positionWith({{0, 0, Engine}});
-  NeighbourCounts counts;
   MoveList root;
-  buildMoveList(root, counts, position);
+  buildMoveList(root, position);
   const CellIndex last = root.cells[root.count - 1];
   while (remainingMoves(root) > 0) nextMove(root);
   ASSERT_EQ(root.lastPicked, root.count - 1);
@@ -99,10 +94,9 @@ class Picking : public testing::Test {
  protected:
   void SetUp() override {
     position_ = positionWith({{N / 2, N / 2, Engine}});
-    buildMoveList(list_, counts_, position_);
+    buildMoveList(list_, position_);
   }
   Position position_;
-  NeighbourCounts counts_;
   MoveList list_;
 };
 

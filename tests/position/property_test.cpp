@@ -1,7 +1,7 @@
 // Random search paths: after every stone, everything kept incrementally (codes, move lists
-// and neighbour counts, both threat maps, both gain tables, the evaluation) equals what the
-// position gives from scratch; the horizon variants agree as well; and unwinding the path
-// restores the codes and the counts exactly.
+// and their neighbourhoods, both threat maps, both gain tables, the evaluation) equals what
+// the position gives from scratch; the horizon variants agree as well; and unwinding the
+// path restores the codes exactly and leaves the root's list as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,12 +28,15 @@ struct Tally {
   int steps = 0, games = 0, overfullGames = 0, groupsSeen = 0, killedThrees = 0, horizonLinks = 0;
 };
 
-NeighbourCounts countsFromBoard(const Position& position) {
-  NeighbourCounts counts{};
+/// The stones' cells and every cell of their 5 x 5 squares.
+CellBits neighbourhoodFromBoard(const Position& position) {
+  CellBits near{};
   for (int s = 0; s < CellCount; ++s)
-    if (position.board[s] != Empty)
-      for (int k = 0; k < NeighbourTable[s].count(); ++k) ++counts[NeighbourTable[s].cells[k]];
-  return counts;
+    if (position.board[s] != Empty) {
+      addCell(near, s);
+      for (int k = 0; k < NeighbourTable[s].count(); ++k) addCell(near, NeighbourTable[s].cells[k]);
+    }
+  return near;
 }
 
 void expectGainsOfEmptyCells(const Position& position, const GainTable& kept, const GainTable& fresh) {
@@ -41,10 +44,11 @@ void expectGainsOfEmptyCells(const Position& position, const GainTable& kept, co
     if (position.board[c] == Empty) { ASSERT_EQ(kept.gains[c], fresh.gains[c]) << "cell " << c; }
 }
 
-void expectCandidates(const Position& position, const MoveList& list, const NeighbourCounts& counts) {
+void expectCandidates(const Position& position, const MoveList& list) {
+  const CellBits near = neighbourhoodFromBoard(position);
   std::vector<int> listed(list.cells.begin(), list.cells.begin() + list.count), expected;
   for (int c = 0; c < CellCount; ++c)
-    if (position.board[c] == Empty && counts[c] > 0) expected.push_back(c);
+    if (position.board[c] == Empty && holdsCell(near, c)) expected.push_back(c);
   std::sort(listed.begin(), listed.end());
   ASSERT_EQ(listed, expected);
 }
@@ -84,10 +88,9 @@ void playGame(std::uint64_t seed, Tally& tally) {
   const int depth = 1 + game.uniform(40);
   std::vector<std::unique_ptr<Node>> nodes;
   nodes.push_back(std::make_unique<Node>());
-  NeighbourCounts counts;
   Node& root = *nodes[0];
-  buildMoveList(root.moves, counts, position);
-  const NeighbourCounts rootCounts = counts;
+  buildMoveList(root.moves, position);
+  const CellBits rootNeighbourhood = root.moves.neighbourhood;
   buildThreatMap(root.engineThreats, position, Engine);
   buildThreatMap(root.opponentThreats, position, Opponent);
   computeEngineGain(root.engineGains, position);
@@ -138,8 +141,8 @@ void playGame(std::uint64_t seed, Tally& tally) {
     SCOPED_TRACE(testing::Message() << "seed " << seed << " ply " << ply << " cell " << cell << " player " << int(player));
     ++tally.steps;
     ASSERT_EQ(position.windowCodes, freshCodes(position));
-    ASSERT_EQ(counts, countsFromBoard(position));
-    ASSERT_NO_FATAL_FAILURE(expectCandidates(position, node.moves, counts));
+    ASSERT_EQ(node.moves.neighbourhood, neighbourhoodFromBoard(position));
+    ASSERT_NO_FATAL_FAILURE(expectCandidates(position, node.moves));
     ASSERT_EQ(node.eval, staticEvaluation(position));
 
     const PartnerSets engineImplied = impliedPartners(position, Engine);
@@ -164,18 +167,17 @@ void playGame(std::uint64_t seed, Tally& tally) {
         ++tally.killedThrees;
   }
 
-  // Unwind as the search does: each node lifts its stone and releases its list.
+  // Unwind as the search does: each node lifts its stone.
   while (!path.empty()) {
     const auto [cell, stonePlayer] = path.back();
     path.pop_back();
     liftStone(position, cell, stonePlayer);
     position.board[cell] = Empty;
-    releaseMoveList(nodes.back()->moves);
     nodes.pop_back();
     ASSERT_EQ(position.windowCodes, freshCodes(position));
   }
   EXPECT_EQ(position.windowCodes, rootCodes);
-  EXPECT_EQ(counts, rootCounts);
+  EXPECT_EQ(root.moves.neighbourhood, rootNeighbourhood);
   ++tally.games;
   tally.overfullGames += overfull;
 }

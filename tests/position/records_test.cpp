@@ -17,7 +17,7 @@ TEST(Records, SizesFollowTheBoard) {
   EXPECT_EQ(sizeof(PartnerGroup), 20u);
   EXPECT_EQ(sizeof(ThreatMap), N == 20 ? 1264u : 888u);
   EXPECT_EQ(sizeof(GainTable), 2u * CellCount);
-  EXPECT_EQ(sizeof(MoveList), N == 20 ? 832u : 480u);
+  EXPECT_EQ(sizeof(MoveList), N == 20 ? 880u : 504u);
   EXPECT_EQ(sizeof(EmptyCells), 12u);
   EXPECT_EQ(sizeof(WindowEntry), 4u);
   EXPECT_EQ(sizeof(CellWindowRanges[0]), 24u);
@@ -29,9 +29,8 @@ TEST(Records, SizesFollowTheBoard) {
 
 TEST(Records, SearchStepAllocatesNothing) {
   Position position = positionWith({{5, 5, Engine}, {6, 5, Engine}, {7, 5, Engine}, {6, 6, Opponent}, {7, 7, Opponent}});
-  NeighbourCounts counts;
   MoveList root;
-  buildMoveList(root, counts, position);
+  buildMoveList(root, position);
   ThreatMap engineThreats, opponentThreats;
   buildThreatMap(engineThreats, position, Engine);
   buildThreatMap(opponentThreats, position, Opponent);
@@ -54,7 +53,6 @@ TEST(Records, SearchStepAllocatesNothing) {
     applyGainDeltas(engineGainCopy, position, cell, Engine, Engine);
     applyGainDeltas(opponentGainCopy, position, cell, Engine, Opponent);
     EXPECT_GT(staticEvaluation(position), 0);
-    releaseMoveList(child);
   }
   ThreatMap horizon = engineThreats;
   updateEngineThreatMapHorizon(horizon, position, cell);

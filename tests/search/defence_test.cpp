@@ -62,17 +62,15 @@ TEST(Defence, GroupsAreDefusedByTheOwnerOrOneOfExactlyTwoPartners) {
 /// A list of `cells` on an empty board, each of them near a stone (as every list cell is).
 struct ListOnBoard {
   std::array<std::uint8_t, CellCount> board;
-  NeighbourCounts counts{};
   MoveList list;
 
   explicit ListOnBoard(const std::vector<CellIndex>& cells) {
     board.fill(Empty);
     list.board = board.data();
-    list.counts = counts.data();
     list.count = std::uint16_t(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
       list.cells[i] = cells[i];
-      counts[cells[i]] = 1;
+      addCell(list.neighbourhood, cells[i]);
     }
     list.cursor = 0;
     list.pickEnd = list.searchEnd = list.count;

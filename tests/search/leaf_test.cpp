@@ -29,16 +29,17 @@ Value scratchValueAfter(const Position& position, CellIndex m, CellIndex r) {
   return Value(-staticEvaluation(after));
 }
 
-/// Runs the horizon node after the Engine's move m and checks that it gives the neighbour
-/// counts back.
+/// Runs the horizon node after the Engine's move m and checks that it leaves the parent's
+/// candidates as they were.
 Value leafAfter(ParentNode& parent, CellIndex m, std::uint16_t ply, Value alpha, Value beta) {
-  const NeighbourCounts before = parent.counts;
+  const MoveList before = parent.moves;
   parent.play(m);
   searchControl.nodes = 0;
   const Value v = parent.leaf(ply, alpha, beta);
   EXPECT_EQ(searchControl.nodes, 1u);
   parent.undo();
-  EXPECT_EQ(parent.counts, before);
+  EXPECT_EQ(parent.moves.neighbourhood, before.neighbourhood);
+  EXPECT_EQ(parent.moves.count, before.count);
   return v;
 }
 

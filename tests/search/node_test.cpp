@@ -302,7 +302,7 @@ TEST_F(NodeTest, StopAfterAChildSearchRestoresTheSlot) {
     parent.undo();
     EXPECT_EQ(position.board, loaded.board);
     EXPECT_EQ(position.windowCodes, loaded.windowCodes);
-    EXPECT_EQ(parent.counts, ParentNode(position, Engine).counts);
+    EXPECT_EQ(parent.moves.neighbourhood, ParentNode(position, Engine).moves.neighbourhood);
   }
 }
 

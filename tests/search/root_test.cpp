@@ -177,9 +177,8 @@ TEST_F(RootTest, TableEntryHints) {
   GainTable gains;
   computeEngineGain(gains, position);
   // The candidate with the smallest gain: never first by the gains alone.
-  NeighbourCounts counts;
   MoveList list;
-  buildMoveList(list, counts, position);
+  buildMoveList(list, position);
   const CellIndex worst = *std::min_element(list.cells.begin(), list.cells.begin() + list.count,
                                             [&](CellIndex a, CellIndex b) { return gains.gains[a] < gains.gains[b]; });
 

@@ -79,7 +79,6 @@ struct ParentNode {
   ThreatMap& engineThreats = records.copyOf(Engine);
   ThreatMap& opponentThreats = records.copyOf(Opponent);
   MoveList& moves = records.moves;
-  NeighbourCounts counts;
   Value engineEval;  ///< static evaluation before the move, Engine's view
   CellIndex move = NoMove;
 
@@ -90,7 +89,7 @@ struct ParentNode {
     buildThreatMap(opponentThreats, position, Opponent);
     records.setThreats(Engine, engineThreats);
     records.setThreats(Opponent, opponentThreats);
-    buildMoveList(moves, counts, position);
+    buildMoveList(moves, position);
     records.hash = positionHash(position).hash;
     engineEval = staticEvaluation(position);
   }
