@@ -26,6 +26,12 @@ using CellBits = std::array<std::uint64_t, CellWords>;
 constexpr void addCell(CellBits& bits, int c) { bits[c / 64] |= std::uint64_t(1) << (c % 64); }
 constexpr void removeCell(CellBits& bits, int c) { bits[c / 64] &= ~(std::uint64_t(1) << (c % 64)); }
 constexpr bool holdsCell(const CellBits& bits, int c) { return (bits[c / 64] >> (c % 64)) & 1; }
+/// Whether the set holds any cell.
+constexpr bool anyCell(const CellBits& bits) {
+  std::uint64_t all = 0;
+  for (std::uint64_t x : bits) all |= x;
+  return all != 0;
+}
 /// Cells in a set, counted with shifts and adds: without a popcnt target std::popcount calls
 /// a library routine.
 constexpr int cellsIn(const CellBits& bits) {

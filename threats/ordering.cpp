@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -65,10 +66,9 @@ void sortByKeys(CellIndex* cells, std::int16_t* keys, int size) {
     ++next[slot];
     addCell(present, c);
   }
-  if (cellsIn(present) != size) {
-    sortPacked(cells, keys, size);
-    return;
-  }
+  // A list never holds a cell twice (its cells come from one scan of the board, and a child
+  // adds only cells no stone was near before), so every cell has a bit of its own.
+  assert(cellsIn(present) == size);
   // The end of each key's places: the counts summed up to it, eight at a time (within a
   // block by shifted adds, then the blocks before it).
   Lanes before = zeroLanes();
@@ -90,13 +90,47 @@ void sortByKeys(CellIndex* cells, std::int16_t* keys, int size) {
   }
 }
 
-/// The node keys of eight cells, each in its 16-bit lane.
+/// The node keys of eight cells, each in its 16-bit lane. Without `AnyLinked` the mover has
+/// no live three, no cell makes a four, and the keys are the gains alone.
+template <bool AnyLinked>
 [[gnu::always_inline]] inline Lanes keyLanes(const CellIndex* c, const GainTable& gains, const ThreatMap& threats,
                                              Lanes bonusLanes) {
   const Lanes gain = gatherCellLanes(c, [&](CellIndex x) { return gains.gains[x]; });
+  if constexpr (!AnyLinked) return gain;
   const Lanes partner = gatherCellLanes(c, [&](CellIndex x) { return threats.partner[x]; });
   const Lanes noPartner = equalLanes(partner, everyLane(std::int16_t(NoMove)));
   return addLanes(gain, dropLanes(noPartner, bonusLanes));
+}
+
+/// Copies cells[0 .. size-1] (`from`) to `cells` and their keys to `keys`, in whole blocks
+/// of eight: a short last block is filled up with cell 0 of the least key, which the picks
+/// never find before a range cell. `base` is the range's place in the list, whose array
+/// bounds the reads. Returns the greatest key.
+template <bool AnyLinked>
+std::int16_t copyWithKeys(const CellIndex* from, int base, int size, const GainTable& gains,
+                          const ThreatMap& threats, std::int16_t bonus, CellIndex* cells, std::int16_t* keys) {
+  const Lanes bonusLanes = everyLane(bonus);
+  Lanes greatest = everyLane(INT16_MIN);
+  const int whole = size & ~7;
+  for (int i = 0; i < whole; i += 8) {
+    storeAlignedLanes(cells + i, loadLanes(from + i));
+    const Lanes blockKeys = keyLanes<AnyLinked>(cells + i, gains, threats, bonusLanes);
+    storeAlignedLanes(keys + i, blockKeys);
+    greatest = maxLanes(greatest, blockKeys);
+  }
+  if (whole < size) {
+    const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - whole)), laneNumbers());
+    if (base + whole + 8 <= CellCount) {
+      storeAlignedLanes(cells + whole, keepLanes(inRange, loadLanes(from + whole)));
+    } else {
+      for (int k = 0; k < 8; ++k) cells[whole + k] = whole + k < size ? from[whole + k] : 0;
+    }
+    const Lanes blockKeys =
+        selectLanes(inRange, keyLanes<AnyLinked>(cells + whole, gains, threats, bonusLanes), everyLane(INT16_MIN));
+    storeAlignedLanes(keys + whole, blockKeys);
+    greatest = maxLanes(greatest, blockKeys);
+  }
+  return greatestLane(greatest);
 }
 
 /// The highest of cells[0 .. size-1] whose key equals the greatest key (in every lane of
@@ -147,39 +181,15 @@ CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap&
 SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
                                std::int16_t bonus)
     : base_(list.cursor), size_(list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0) {
-  const int base = base_, size = size_;
-  const Lanes bonusLanes = everyLane(bonus);
-  const CellIndex* from = list.cells.data() + base;
-  CellIndex* cells = cells_.data();
-  std::int16_t* keys = keys_.data();
   // The cells copied in blocks of eight, with their keys; the greatest key serves the first
   // pick. Whole blocks lie inside the list's array, as the range does.
-  Lanes greatest = everyLane(INT16_MIN);
-  const int whole = size & ~7;
-  for (int i = 0; i < whole; i += 8) {
-    storeAlignedLanes(cells + i, loadLanes(from + i));
-    const Lanes blockKeys = keyLanes(cells + i, gains, threats, bonusLanes);
-    storeAlignedLanes(keys + i, blockKeys);
-    greatest = maxLanes(greatest, blockKeys);
-  }
-  // A short last block filled up with cell 0 of the least key, which the picks never find
-  // before a range cell.
-  if (whole < size) {
-    const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - whole)), laneNumbers());
-    if (base + whole + 8 <= CellCount) {
-      storeAlignedLanes(cells + whole, keepLanes(inRange, loadLanes(from + whole)));
-    } else {
-      for (int k = 0; k < 8; ++k) cells[whole + k] = whole + k < size ? from[whole + k] : 0;
-    }
-    const Lanes blockKeys =
-        selectLanes(inRange, keyLanes(cells + whole, gains, threats, bonusLanes), everyLane(INT16_MIN));
-    storeAlignedLanes(keys + whole, blockKeys);
-    greatest = maxLanes(greatest, blockKeys);
-  }
+  const CellIndex* from = list.cells.data() + base_;
+  firstBest_ = anyCell(threats.linked)
+                   ? copyWithKeys<true>(from, base_, size_, gains, threats, bonus, cells_.data(), keys_.data())
+                   : copyWithKeys<false>(from, base_, size_, gains, threats, bonus, cells_.data(), keys_.data());
   // One more block of padding, for picks from later cursors.
-  storeLanes(cells + size, zeroLanes());
-  storeLanes(keys + size, everyLane(INT16_MIN));
-  firstBest_ = greatestLane(greatest);
+  storeLanes(cells_.data() + size_, zeroLanes());
+  storeLanes(keys_.data() + size_, everyLane(INT16_MIN));
 }
 
 CellIndex SelectionOrder::pick(MoveList& list) {

@@ -17,13 +17,21 @@ class NodeOrderingTest : public ::testing::Test {
   GainTable gains{};
   ThreatMap threats{};
 
-  void SetUp() override { threats.partner.fill(std::int16_t(NoMove)); }
+  void SetUp() override { noFours(); }
+  void noFours() {
+    threats.partner.fill(std::int16_t(NoMove));
+    threats.linked = {};
+  }
   void setCells(const std::vector<CellIndex>& cells) {
     std::copy(cells.begin(), cells.end(), list.cells.begin());
     list.count = list.pickEnd = list.searchEnd = std::uint16_t(cells.size());
     list.cursor = list.lastPicked = 0;
   }
-  void makesFour(CellIndex c) { threats.partner[c] = 0; }
+  /// A partner entry and its bit in `linked`, which change together in a real map.
+  void makesFour(CellIndex c) {
+    threats.partner[c] = 0;
+    addCell(threats.linked, c);
+  }
   std::vector<CellIndex> cells(int from, int to) const {
     return std::vector<CellIndex>(list.cells.begin() + from, list.cells.begin() + to);
   }
@@ -92,7 +100,7 @@ TEST_F(NodeOrderingTest, TheOrderIsTotalAndThePickedMoveIsItsFirst) {
     for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
     std::shuffle(all.begin(), all.end(), random);
     all.resize(60);
-    threats.partner.fill(std::int16_t(NoMove));
+    noFours();
     for (CellIndex c : all) {
       gains.gains[c] = std::int16_t(int(random() % 9) - 4);  // many equal keys
       if (random() % 4 == 0) makesFour(c);
@@ -177,7 +185,7 @@ TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortLikeTheReference) {
     for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
     std::shuffle(all.begin(), all.end(), random);
     all.resize(CellCount / 2);
-    threats.partner.fill(std::int16_t(NoMove));
+    noFours();
     for (std::size_t i = 0; i < all.size(); ++i) {
       // The first two cells hold both ends of the spread.
       const int offset = i < 2 ? int(i) * (k.spread - 1) : int(random() % unsigned(k.spread));
