@@ -99,12 +99,19 @@ VIREO_LANES std::int16_t firstLane(Lanes lanes) { return std::int16_t(_mm_cvtsi1
 
 VIREO_LANES Lanes addLanes(Lanes a, Lanes b) { return _mm_add_epi16(a, b); }
 VIREO_LANES Lanes subtractLanes(Lanes a, Lanes b) { return _mm_sub_epi16(a, b); }
+/// a - b, held to the 16-bit range instead of wrapping.
+VIREO_LANES Lanes subtractSaturated(Lanes a, Lanes b) { return _mm_subs_epi16(a, b); }
 VIREO_LANES Lanes maxLanes(Lanes a, Lanes b) { return _mm_max_epi16(a, b); }
 VIREO_LANES Lanes minLanes(Lanes a, Lanes b) { return _mm_min_epi16(a, b); }
 /// Lane i + N holds lane i; the lowest N lanes 0.
 template <int N>
 VIREO_LANES Lanes lanesUp(Lanes lanes) {
   return _mm_slli_si128(lanes, 2 * N);
+}
+/// Each lane shifted up by N bits, the low N bits 0.
+template <int N>
+VIREO_LANES Lanes shiftLanesLeft(Lanes lanes) {
+  return _mm_slli_epi16(lanes, N);
 }
 /// Lane i holds lane i + N; the highest N lanes 0.
 template <int N>
@@ -123,6 +130,8 @@ VIREO_LANES Lanes equalToAny(Lanes lanes, Lanes a, Lanes b, Lanes c) {
 }
 /// `lanes` where `mask` is set, 0 elsewhere.
 VIREO_LANES Lanes keepLanes(Lanes mask, Lanes lanes) { return _mm_and_si128(mask, lanes); }
+/// The bits of either.
+VIREO_LANES Lanes orLanes(Lanes a, Lanes b) { return _mm_or_si128(a, b); }
 /// `lanes` where `mask` is clear, 0 elsewhere.
 VIREO_LANES Lanes dropLanes(Lanes mask, Lanes lanes) { return _mm_andnot_si128(mask, lanes); }
 /// `a` where `mask` is set, `b` elsewhere.

@@ -133,21 +133,45 @@ std::int16_t copyWithKeys(const CellIndex* from, int base, int size, const GainT
   return greatestLane(greatest);
 }
 
-/// The highest of cells[0 .. size-1] whose key equals the greatest key (in every lane of
-/// `bestKey`); both arrays readable in whole blocks of eight. Lanes of other keys count as
-/// cell 0, which the answer is at least.
-inline CellIndex selectCell(const std::int16_t* keys, const CellIndex* cells, int size, Lanes bestKey) {
-  Lanes best = zeroLanes();
-  for (int i = 0; i < size; i += 8)
-    best = maxLanes(best, keepLanes(equalLanes(loadLanes(keys + i), bestKey), loadLanes(cells + i)));
-  return CellIndex(greatestLane(best));
+// Ranks: a cell's key distance below the greatest key of the range, in the high bits (less
+// distance, greater rank), and the cell number in the low bits, so that a greater rank is a
+// larger key or, on equal keys, the higher cell, as the node order wants. Distances from
+// RankSpan on share the lowest band of ranks, where only the cell number orders them; the
+// picks fall back to the keys there.
+constexpr int CellShift = std::bit_width(unsigned(CellCount - 1));
+constexpr int RankSpan = (1 << (16 - CellShift)) - 1;
+constexpr int RankBias = (1 << (15 - CellShift)) - 1;
+/// The least rank of a distance below RankSpan.
+constexpr std::int16_t LeastExactRank = std::int16_t(INT16_MIN + (1 << CellShift));
+
+/// The ranks of eight cells from their keys and the range's greatest key (in every lane).
+[[gnu::always_inline]] inline Lanes rankLanes(Lanes keys, Lanes cells, Lanes greatestKey) {
+  const Lanes below = maxLanes(subtractSaturated(keys, greatestKey), everyLane(std::int16_t(-RankSpan)));
+  return orLanes(shiftLanesLeft<CellShift>(addLanes(below, everyLane(std::int16_t(RankBias)))), cells);
 }
 
-/// The first place of `cell`, which cells[] holds, searched in blocks of eight.
-inline int findCell(const CellIndex* cells, CellIndex cell) {
-  const Lanes wanted = everyLane(std::int16_t(cell));
+/// The greatest of values[0 .. size-1], readable in whole blocks of eight.
+inline std::int16_t greatestOf(const std::int16_t* values, int size) {
+  Lanes greatest = everyLane(INT16_MIN);
+  for (int i = 0; i < size; i += 8) greatest = maxLanes(greatest, loadLanes(values + i));
+  return greatestLane(greatest);
+}
+
+/// The greatest rank among the cells of the greatest key, all ranks being in the lowest band
+/// (where a greater rank is the higher cell); both arrays readable in whole blocks of eight.
+inline std::int16_t bestRankInBand(const std::int16_t* keys, const std::int16_t* ranks, int size) {
+  const Lanes bestKey = everyLane(greatestOf(keys, size));
+  Lanes best = everyLane(INT16_MIN);
+  for (int i = 0; i < size; i += 8)
+    best = maxLanes(best, selectLanes(equalLanes(loadLanes(keys + i), bestKey), loadLanes(ranks + i), best));
+  return greatestLane(best);
+}
+
+/// The first place of `rank`, which ranks[] holds, searched in blocks of eight.
+inline int findRank(const std::int16_t* ranks, std::int16_t rank) {
+  const Lanes wanted = everyLane(rank);
   for (int i = 0;; i += 8) {
-    const unsigned hits = laneBits(equalLanes(loadLanes(cells + i), wanted));
+    const unsigned hits = laneBits(equalLanes(loadLanes(ranks + i), wanted));
     if (hits != 0) return i + std::countr_zero(hits);
   }
 }
@@ -181,35 +205,44 @@ CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap&
 SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
                                std::int16_t bonus)
     : base_(list.cursor), size_(list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0) {
-  // The cells copied in blocks of eight, with their keys; the greatest key serves the first
-  // pick. Whole blocks lie inside the list's array, as the range does.
+  // The cells copied in blocks of eight, with their keys (the cells go where their ranks
+  // will be). Whole blocks lie inside the list's array, as the range does.
   const CellIndex* from = list.cells.data() + base_;
-  firstBest_ = anyCell(threats.linked)
-                   ? copyWithKeys<true>(from, base_, size_, gains, threats, bonus, cells_.data(), keys_.data())
-                   : copyWithKeys<false>(from, base_, size_, gains, threats, bonus, cells_.data(), keys_.data());
+  auto* cells = reinterpret_cast<CellIndex*>(ranks_.data());
+  const std::int16_t greatestKey =
+      anyCell(threats.linked) ? copyWithKeys<true>(from, base_, size_, gains, threats, bonus, cells, keys_.data())
+                              : copyWithKeys<false>(from, base_, size_, gains, threats, bonus, cells, keys_.data());
+  // The ranks over the cells; the greatest serves the first pick. Padding lanes (cell 0 of
+  // the least key) rank lowest and lie after every range cell.
+  const Lanes greatestKeyLanes = everyLane(greatestKey);
+  Lanes greatest = everyLane(INT16_MIN);
+  for (int i = 0; i < size_; i += 8) {
+    const Lanes ranks =
+        rankLanes(loadAlignedLanes(keys_.data() + i), loadAlignedLanes(ranks_.data() + i), greatestKeyLanes);
+    storeAlignedLanes(ranks_.data() + i, ranks);
+    greatest = maxLanes(greatest, ranks);
+  }
+  firstRank_ = greatestLane(greatest);
   // One more block of padding, for picks from later cursors.
-  storeLanes(cells_.data() + size_, zeroLanes());
+  storeLanes(ranks_.data() + size_, everyLane(INT16_MIN));
   storeLanes(keys_.data() + size_, everyLane(INT16_MIN));
 }
 
 CellIndex SelectionOrder::pick(MoveList& list) {
   const int first = list.cursor - base_;
   std::int16_t* keys = keys_.data() + first;
-  CellIndex* cells = cells_.data() + first;
+  std::int16_t* ranks = ranks_.data() + first;
   const int size = size_ - first;
-  std::int16_t key = firstBest_;
+  std::int16_t rank = firstRank_;
   if (first > 0) {
-    Lanes greatest = everyLane(INT16_MIN);
-    for (int i = 0; i < size; i += 8) greatest = maxLanes(greatest, loadLanes(keys + i));
-    key = greatestLane(greatest);
+    rank = greatestOf(ranks, size);
+    if (rank < LeastExactRank) rank = bestRankInBand(keys, ranks, size);
   }
-  const CellIndex best = selectCell(keys, cells, size, everyLane(key));
-  const int at = findCell(cells, best);
-  keys[at] = keys[0];
-  keys[0] = key;
-  cells[at] = cells[0];
-  cells[0] = best;
-  std::swap(list.cells[base_ + first + at], list.cells[list.cursor]);
+  const int at = findRank(ranks, rank);
+  std::swap(keys[at], keys[0]);
+  ranks[at] = ranks[0];
+  ranks[0] = rank;
+  std::swap(list.cells[list.cursor + at], list.cells[list.cursor]);
   return nextMove(list);
 }
 

@@ -24,8 +24,10 @@ inline std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, Ce
 
 /// The node order of cells[cursor .. searchEnd-1] from one scan of their keys: the node's
 /// first scan computes the keys, and they serve every pick after it and the sort of the
-/// rest. Picks scan the keys for the greatest and swap it to the cursor, in the keys and in
-/// the list alike; the moves come in the order orderScoutMoves / orderFullMoves give them,
+/// rest. Each cell also gets a rank, one 16-bit number that orders the cells as the node
+/// order does (the key's distance below the range's greatest key above the cell number).
+/// Picks scan the ranks for the greatest and swap it to the cursor, in the keys, the ranks
+/// and the list alike; the moves come in the order orderScoutMoves / orderFullMoves give them,
 /// and the cells not yet picked lie in another order than after those sorts. Between the
 /// scan, the picks and the sort the caller changes no cell of the list. 1.6 KB: keep it off
 /// frames that recurse deeply.
@@ -42,12 +44,12 @@ class SelectionOrder {
   void sort(MoveList& list);
 
  private:
-  /// Copies of cells[base_ ..], permuted alike, with their keys; padded for reads of eight.
+  /// The keys and ranks of cells[base_ ..], permuted alike; padded for reads of eight.
   alignas(16) std::array<std::int16_t, CellCount + 8> keys_;
-  alignas(16) std::array<CellIndex, CellCount + 8> cells_;
+  alignas(16) std::array<std::int16_t, CellCount + 8> ranks_;
   int base_;
   int size_;
-  std::int16_t firstBest_;  ///< the greatest key of the range, for the pick at base_
+  std::int16_t firstRank_;  ///< the greatest rank of the range, for the pick at base_
 };
 
 /// Stable sort of cells[0 .. searchEnd-1] by score, descending; equal scores keep their

@@ -167,10 +167,11 @@ TEST_F(NodeOrderingTest, TheOrderIsTotalAndThePickedMoveIsItsFirst) {
   }
 }
 
-TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortLikeTheReference) {
+TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortAndPickLikeTheReference) {
   // Gain spreads on both sides of the 128 keys that counting handles (the four bonus of 16
-  // widens the keys' spread), around zero and near both ends of the 16-bit range, where a
-  // four bonus wraps.
+  // widens the keys' spread) and of the distances that ranks tell apart (127 or 255 below
+  // the greatest key), around zero and near both ends of the 16-bit range, where a four
+  // bonus wraps.
   struct Case {
     int base;
     int spread;
@@ -178,7 +179,8 @@ TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortLikeTheReference) {
   };
   const Case cases[] = {{0, 1, true},       {-3, 127, false},       {-3, 128, false},
                         {-3, 112, true},    {-3, 113, true},        {500, 300, true},
-                        {-32768, 128, false}, {32700, 60, true},    {32766, 2, false}};
+                        {-32768, 128, false}, {32700, 60, true},    {32766, 2, false},
+                        {-3, 255, false},   {-3, 256, false},       {-3, 257, false}};
   std::mt19937 random(5);
   for (const Case& k : cases) {
     std::vector<CellIndex> all(CellCount);
@@ -200,6 +202,11 @@ TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortLikeTheReference) {
     setCells(all);
     orderScoutMoves(list, gains, threats);
     EXPECT_EQ(cells(0, int(all.size())), expected) << k.base << " " << k.spread << " " << k.fours;
+    // Picked one at a time, down to the keys farthest below the greatest.
+    setCells(all);
+    SelectionOrder order(list, gains, threats, ScoutFourBonus);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(order.pick(list), expected[i]) << k.base << " " << k.spread << " " << k.fours << " pick " << i;
   }
 }
 
