@@ -39,5 +39,10 @@ void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains, con
 /// Horizon variant: an engine stone on `cell` is on the board but not yet in the codes;
 /// updates the opponent's gains as if it were.
 void applyOpponentGainDeltasHorizon(GainTable& table, const Position& position, CellIndex cell);
+/// The same horizon change for one cell alone: the entry of `target` that
+/// applyOpponentGainDeltasHorizon would leave in `table`, read from the windows of the one
+/// line of `cell` that holds `target` (all four for `cell` itself); the table is unchanged.
+std::int16_t opponentGainAfterHorizon(const GainTable& table, const Position& position, CellIndex cell,
+                                      CellIndex target);
 
 }  // namespace vireo

@@ -22,7 +22,9 @@ inline void addTo(std::int16_t* gains, int cell, int delta) { gains[cell] = std:
 // BeforeOuter and AfterOuter: the far flank cells of the two flanked windows, p-6 and p+6,
 // lie on the board. Beside a flanked window the cell's place in its run is known: the run
 // ends on the cell when one is flanked before it (cell 4 of the run), and its last window
-// starts on the cell when one is flanked after it (cell L-1 of a run of L windows).
+// starts on the cell when one is flanked after it (cell L-1 of a run of L windows). `place`:
+// the cell's own place in its run, in steps from the run's first cell (4 unless the line
+// begins fewer than four steps before the cell).
 enum LineSides : std::uint8_t { Before = 1, After = 2, BeforeOuter = 4, AfterOuter = 8 };
 
 struct LineRun {
@@ -30,7 +32,8 @@ struct LineRun {
   std::int16_t start;
   std::uint8_t length;
   std::uint8_t sides;
-  std::uint16_t unused;
+  std::uint8_t place;
+  std::uint8_t unused;
 };
 
 constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRuns() {
@@ -40,7 +43,11 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
     for (int d = 0; d < DirectionCount; ++d) {
       const WindowRun& run = CellWindowRanges[cell][d];
       LineRun& line = runs[cell][d];
-      line = {run.first, std::int16_t(run.end == run.first ? 0 : run.start), std::uint8_t(run.end - run.first), 0, 0};
+      line = {run.first, std::int16_t(run.end == run.first ? 0 : run.start), std::uint8_t(run.end - run.first), 0, 0, 0};
+      if (run.end != run.first) {
+        line.place = std::uint8_t((cell - run.start) / DirectionStep[d]);
+        if (line.place > 4 || run.start + line.place * DirectionStep[d] != cell) throw "the cell is not in its run";
+      }
       if (!StandardRule || run.end == run.first) continue;
       const FlankWindowRow& row = FlankWindows[cell];
       for (int k = 0; k < row.count(); ++k) {
@@ -272,8 +279,10 @@ template <int D, Player Mover, int InnerOffset, int FlankOffset, Player... Targe
     slideShortRun<Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, DirectionStep[D]);
 }
 
+// A window's change times the window's weight.
+[[maybe_unused]] inline int weighted(int w, int delta) { return UnitWindowWeights ? delta : WindowWeight[w] * delta; }
+
 // With window weights other than 1: window by window.
-[[maybe_unused]] inline int weighted(int w, int delta) { return WindowWeight[w] * delta; }
 
 template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
 void applyWeightedDeltas(std::int16_t* gains, const WindowCode* codes, CellIndex cell) {
@@ -317,6 +326,56 @@ void applyDeltas(TargetGains<Targets...> tables, const Position& position, CellI
   }
 }
 
+// What the full pass adds, along one line of the stone, to the cell k steps from the stone
+// on that line (k = 0 the stone's own cell): each window containing the stone adds its cells'
+// change when the cell lies in it and its flank change when the cell flanks it; under the
+// standard rule the windows the stone flanks do the same with their own changes.
+template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
+int lineDeltaAt(const WindowCode* codes, const LineRun& run, int k) {
+  const GainDeltaTables& delta = GainDelta<Mover, Target>;
+  const auto addWindow = [&](int& sum, int w, int from, int cells, int flanks) {
+    // Window w spans the cells from .. from + 4 steps from the stone; its flank cells lie
+    // one step beyond either end.
+    if (k >= from && k <= from + 4) sum += weighted(w, cells);
+    else if (StandardRule && (k == from - 1 || k == from + 5)) sum += weighted(w, flanks);
+  };
+  int sum = 0;
+  for (int t = 0; t < run.length; ++t) {
+    const int w = run.first + t, code = codes[w] + InnerOffset;
+    addWindow(sum, w, t - run.place, delta.inner[code], delta.flank[code]);
+  }
+  if constexpr (StandardRule) {
+    // The window the stone flanks before it spans the cells -5 .. -1, the one after it 1 .. 5.
+    if (run.sides & Before) {
+      const int w = run.first - 1, code = codes[w] + FlankOffset;
+      addWindow(sum, w, -5, delta.flankedInner[code], delta.flankedFlank[code]);
+    }
+    if (run.sides & After) {
+      const int w = run.first + run.length, code = codes[w] + FlankOffset;
+      addWindow(sum, w, 1, delta.flankedInner[code], delta.flankedFlank[code]);
+    }
+  }
+  return sum;
+}
+
+// What the full pass adds to one cell's gain: only the line of the stone that holds the
+// cell reaches it (every line, for the stone's own cell).
+template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
+int deltaAt(const Position& position, CellIndex cell, CellIndex target) {
+  const WindowCode* codes = position.windowCodes.data();
+  const std::array<LineRun, DirectionCount>& runs = LineRuns[cell];
+  const auto along = [&](int d, int k) { return lineDeltaAt<Mover, Target, InnerOffset, FlankOffset>(codes, runs[d], k); };
+  if (target == cell) return along(0, 0) + along(1, 0) + along(2, 0) + along(3, 0);
+  // The line, and the distance along it in steps: one step is x + 1 on the row, y + 1 on
+  // the other three lines (x - 1 on the anti-diagonal, x + 1 on the diagonal).
+  const int dx = target % BoardSize - cell % BoardSize, dy = target / BoardSize - cell / BoardSize;
+  if (dy == 0) return along(0, dx);
+  if (dx == 0) return along(1, dy);
+  if (dx == -dy) return along(2, dy);
+  if (dx == dy) return along(3, dy);
+  return 0;
+}
+
 }  // namespace
 
 void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover, Player target) {
@@ -345,6 +404,12 @@ void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains, con
 
 void applyOpponentGainDeltasHorizon(GainTable& table, const Position& position, CellIndex cell) {
   applyDeltas<Engine, innerStep(Engine), flankStep(Engine), Opponent>({table.gains.data()}, position, cell);
+}
+
+std::int16_t opponentGainAfterHorizon(const GainTable& table, const Position& position, CellIndex cell,
+                                      CellIndex target) {
+  const int delta = deltaAt<Engine, Opponent, innerStep(Engine), flankStep(Engine)>(position, cell, target);
+  return std::int16_t(table.gains[target] + delta);
 }
 
 }  // namespace vireo

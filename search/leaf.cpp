@@ -134,6 +134,10 @@ struct Horizon {
     copyGainTable(gains, parent.gainsOf(Opponent));
     applyOpponentGainDeltasHorizon(gains, position, lastMove);
   }
+  /// One cell's gain for the Opponent with the Engine's last move counted.
+  std::int16_t opponentGainAfter(CellIndex cell) const {
+    return opponentGainAfterHorizon(parent.gainsOf(Opponent), position, lastMove, cell);
+  }
   /// The Engine's links with its last move counted, when they may hold a double-four cell;
   /// false (and `links` unwritten) when they hold none. The move is on the board but not in
   /// the codes, so its windows are read one stone short.
@@ -178,10 +182,8 @@ bool unchangedReplyReaches(const Horizon& h, const ReplyCells& cells) {
 /// The Engine has just made a four: the Opponent must block on forcedBlock.
 Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
   // The block's static value, read first: when it is alpha already, double fours change
-  // nothing.
-  GainTable gains;
-  h.opponentGainsAfter(gains);
-  const Value value = h.clamped(Value(h.eval + gains.gains[forcedBlock]));
+  // nothing. Only the block's own gain after the move is needed, not the whole table.
+  const Value value = h.clamped(Value(h.eval + h.opponentGainAfter(forcedBlock)));
   if (h.standsAgainstDoubleFours(value)) return value;
   // A block that makes no four and leaves a double-four cell loses. The Opponent's block is
   // a four when forcedBlock keeps a partner without lastMove.

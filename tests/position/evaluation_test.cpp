@@ -180,5 +180,31 @@ TEST(GainDelta, BothTablesInOnePassMatchTwoSinglePasses) {
   }
 }
 
+// The horizon change read for one cell gives every entry, occupied cells and the stone's own
+// included, exactly as the pass over the whole table leaves it: an Engine stone on the board
+// but not yet in the codes, after random stones of both players, from random (wrapping) gains.
+TEST(GainDelta, HorizonGainOfOneCellMatchesTheWholePass) {
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    RandomGame game(seed);
+    Position position = positionWith({});
+    GainTable gains;
+    for (std::int16_t& gain : gains.gains) gain = std::int16_t(game.engine()());
+    Player player = game.uniform(2) ? Engine : Opponent;
+    const int plies = CellCount / 4 + game.uniform(CellCount / 2);
+    for (int ply = 0; ply < plies; ++ply, player = otherPlayer(player)) {
+      const CellIndex cell = game.pickEmpty(position.board);
+      position.board[cell] = player;
+      if (player == Engine) {
+        GainTable whole = gains;
+        applyOpponentGainDeltasHorizon(whole, position, cell);
+        for (int c = 0; c < CellCount; ++c)
+          ASSERT_EQ(opponentGainAfterHorizon(gains, position, cell, CellIndex(c)), whole.gains[c])
+              << "seed " << seed << " ply " << ply << " stone " << cell << " cell " << c;
+      }
+      placeStone(position, cell, player);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vireo::test
