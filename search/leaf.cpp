@@ -8,6 +8,7 @@
 #include "search/defence.h"
 #include "search/node.h"
 #include "threats/four_threat.h"
+#include "threats/line_neighbours.h"
 #include "threats/record_copy.h"
 
 namespace vireo {
@@ -67,12 +68,10 @@ class ReplyCells {
 /// away, and the flank cells of the windows the stone flanks six.
 inline constexpr int GainReach = StandardRule ? 6 : 4;
 
-/// Whether a stone on `stone` may change the gains of `cell`: only the cells of its four
-/// lines within reach can change.
+/// Whether a stone on `stone` may change the gains of another cell: only the cells of its
+/// four lines within reach can change.
 inline bool gainMayChange(CellIndex cell, CellIndex stone) {
-  const int dx = cell % BoardSize - stone % BoardSize, dy = cell / BoardSize - stone / BoardSize;
-  if (dx < -GainReach || dx > GainReach || dy < -GainReach || dy > GainReach) return false;
-  return dx == 0 || dy == 0 || dx == dy || dx == -dy;
+  return holdsCell(LineNeighbourSetsWithin<GainReach>[stone], cell);
 }
 
 /// The static values eval + gain of the eight cells of a block, 16-bit.

@@ -1,6 +1,7 @@
 #pragma once
-// The cells on a cell's four lines within 4 steps: where the four-threat search looks for
-// the attacker's next four after the previous one.
+// The cells on a cell's four lines within a few steps: where the four-threat search looks
+// for the attacker's next four after the previous one (4 steps), and the cells whose gains a
+// stone may change.
 #include <array>
 #include <cstdint>
 
@@ -8,12 +9,10 @@
 
 namespace vireo {
 
-/// Reach along each line, in cells.
-inline constexpr int LineReach = 4;
-
-/// Per cell: the cells on its row, column and both diagonals within LineReach steps, the
-/// cell itself excluded, as a set (12 cells at a corner, 32 well inside).
-inline constexpr std::array<CellBits, CellCount> LineNeighbourSets = [] {
+/// Per cell: the cells on its row, column and both diagonals within `Reach` steps, the cell
+/// itself excluded, as a set.
+template <int Reach>
+inline constexpr std::array<CellBits, CellCount> LineNeighbourSetsWithin = [] {
   // Column and row steps of the four lines: horizontal, vertical, anti-diagonal, diagonal.
   constexpr int dx[DirectionCount] = {1, 0, -1, 1};
   constexpr int dy[DirectionCount] = {0, 1, 1, 1};
@@ -21,13 +20,20 @@ inline constexpr std::array<CellBits, CellCount> LineNeighbourSets = [] {
   for (int cell = 0; cell < CellCount; ++cell) {
     const int x = cell % BoardSize, y = cell / BoardSize;
     for (int d = 0; d < DirectionCount; ++d)
-      for (int k = -LineReach; k <= LineReach; ++k) {
+      for (int k = -Reach; k <= Reach; ++k) {
         const int nx = x + k * dx[d], ny = y + k * dy[d];
         if (k != 0 && nx >= 0 && nx < BoardSize && ny >= 0 && ny < BoardSize) addCell(sets[cell], ny * BoardSize + nx);
       }
   }
   return sets;
 }();
+
+/// Reach along each line, in cells.
+inline constexpr int LineReach = 4;
+
+/// Per cell: the cells within LineReach steps on its four lines (12 cells at a corner, 32
+/// well inside).
+inline constexpr const std::array<CellBits, CellCount>& LineNeighbourSets = LineNeighbourSetsWithin<LineReach>;
 
 static_assert(cellsIn(LineNeighbourSets[0]) == 12);
 static_assert(cellsIn(LineNeighbourSets[1]) == 14);

@@ -18,19 +18,31 @@ namespace {
 
 constexpr CellIndex at(int x, int y) { return CellIndex(y * BoardSize + x); }
 
-TEST(LineNeighbours, SetsHoldTheCellsOnTheFourLinesWithinFourSteps) {
-  // Corner: 4 along the row, the column and the diagonal.
-  EXPECT_EQ(cellsIn(LineNeighbourSets[0]), 12);
-  EXPECT_EQ(cellsIn(LineNeighbourSets[at(4, 4)]), 32);
+// Every cell of every set against the cells' coordinates.
+void expectLineNeighbours(const std::array<CellBits, CellCount>& sets, int reach) {
   for (int c = 0; c < CellCount; ++c) {
     const int cx = c % BoardSize, cy = c / BoardSize;
     for (int n = 0; n < CellCount; ++n) {
       const int dx = n % BoardSize - cx, dy = n / BoardSize - cy;
       const bool onLine = dx == 0 || dy == 0 || dx == dy || dx == -dy;
-      ASSERT_EQ(holdsCell(LineNeighbourSets[c], n), n != c && onLine && std::max(std::abs(dx), std::abs(dy)) <= 4)
-          << c << " " << n;
+      ASSERT_EQ(holdsCell(sets[c], n), n != c && onLine && std::max(std::abs(dx), std::abs(dy)) <= reach)
+          << "reach " << reach << ": " << c << " " << n;
     }
   }
+}
+
+TEST(LineNeighbours, SetsHoldTheCellsOnTheFourLinesWithinFourSteps) {
+  // Corner: 4 along the row, the column and the diagonal.
+  EXPECT_EQ(cellsIn(LineNeighbourSets[0]), 12);
+  EXPECT_EQ(cellsIn(LineNeighbourSets[at(4, 4)]), 32);
+  expectLineNeighbours(LineNeighbourSets, 4);
+}
+
+// The wider reach of a stone's gain changes under the standard rule.
+TEST(LineNeighbours, SetsHoldTheCellsOnTheFourLinesWithinSixSteps) {
+  EXPECT_EQ(cellsIn(LineNeighbourSetsWithin<6>[0]), 18);
+  EXPECT_EQ(cellsIn(LineNeighbourSetsWithin<6>[at(6, 6)]), 48);
+  expectLineNeighbours(LineNeighbourSetsWithin<6>, 6);
 }
 
 /// A position drawn row by row from (0, 0): 'X' the attacker's stones, 'O' the defender's,
