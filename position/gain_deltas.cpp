@@ -333,27 +333,26 @@ void applyDeltas(TargetGains<Targets...> tables, const Position& position, CellI
 template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
 int lineDeltaAt(const WindowCode* codes, const LineRun& run, int k) {
   const GainDeltaTables& delta = GainDelta<Mover, Target>;
-  const auto addWindow = [&](int& sum, int w, int from, int cells, int flanks) {
-    // Window w spans the cells from .. from + 4 steps from the stone; its flank cells lie
-    // one step beyond either end.
-    if (k >= from && k <= from + 4) sum += weighted(w, cells);
-    else if (StandardRule && (k == from - 1 || k == from + 5)) sum += weighted(w, flanks);
-  };
+  // The cell's place from the run's first cell: window first + t of the run holds the places
+  // t .. t + 4 and flanks t - 1 and t + 5.
+  const int m = k + run.place;
+  const auto inRun = [&](int t) { return t >= 0 && t < run.length; };
   int sum = 0;
-  for (int t = 0; t < run.length; ++t) {
-    const int w = run.first + t, code = codes[w] + InnerOffset;
-    addWindow(sum, w, t - run.place, delta.inner[code], delta.flank[code]);
-  }
+  for (int t = m - 4; t <= m; ++t)
+    if (inRun(t)) sum += weighted(run.first + t, delta.inner[codes[run.first + t] + InnerOffset]);
   if constexpr (StandardRule) {
-    // The window the stone flanks before it spans the cells -5 .. -1, the one after it 1 .. 5.
-    if (run.sides & Before) {
-      const int w = run.first - 1, code = codes[w] + FlankOffset;
-      addWindow(sum, w, -5, delta.flankedInner[code], delta.flankedFlank[code]);
-    }
-    if (run.sides & After) {
-      const int w = run.first + run.length, code = codes[w] + FlankOffset;
-      addWindow(sum, w, 1, delta.flankedInner[code], delta.flankedFlank[code]);
-    }
+    for (const int t : {m - 5, m + 1})
+      if (inRun(t)) sum += weighted(run.first + t, delta.flank[codes[run.first + t] + InnerOffset]);
+    // The windows the stone flanks: the one before it holds k = -5 .. -1 and is flanked by
+    // k = -6 and the stone; the one after it holds k = 1 .. 5 and is flanked by the stone and
+    // k = 6.
+    const auto addFlanked = [&](int w, bool holds, bool flanks) {
+      const int code = codes[w] + FlankOffset;
+      if (holds) sum += weighted(w, delta.flankedInner[code]);
+      if (flanks) sum += weighted(w, delta.flankedFlank[code]);
+    };
+    if ((run.sides & Before) && k <= 0 && k >= -6) addFlanked(run.first - 1, k != 0 && k != -6, k == 0 || k == -6);
+    if ((run.sides & After) && k >= 0 && k <= 6) addFlanked(run.first + run.length, k != 0 && k != 6, k == 0 || k == 6);
   }
   return sum;
 }
