@@ -79,6 +79,25 @@ inline bool gainMayChange(CellIndex cell, CellIndex stone) {
   return addLanes(eval, gatherCellLanes(block, [&](CellIndex c) { return gains.gains[c]; }));
 }
 
+/// Whether no line holds two of the windows `hits` marks (as hitsThrough gives them: eight
+/// bits per line).
+constexpr bool oneHitPerLine(std::uint32_t hits) {
+  for (int d = 0; d < DirectionCount; ++d) {
+    const std::uint32_t line = (hits >> (8 * d)) & 0xff;
+    if ((line & (line - 1)) != 0) return false;
+  }
+  return true;
+}
+
+/// Whether a cell on the lines of `cell` within four steps, `other` aside, has a partner.
+inline bool linkedNear(const ThreatMap& map, CellIndex cell, std::int16_t other) {
+  CellBits near = LineNeighbourSets[cell];
+  if (other != std::int16_t(NoMove)) removeCell(near, other);
+  std::uint64_t linked = 0;
+  for (int w = 0; w < CellWords; ++w) linked |= map.linked[w] & near[w];
+  return linked != 0;
+}
+
 /// Whether the Engine's links may hold a double-four cell once its last move counts. They
 /// may when they hold one now: the update decides. Otherwise only a link the move makes can
 /// open one, when it gives a cell a second partner; the links are followed in the update's
@@ -93,6 +112,12 @@ bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, Cel
     CellIndex cell;
     std::int16_t partner;
   };
+  // The Engine twos that the move makes threes: their two empty cells become partners.
+  const std::uint32_t hits = RunMatcher(EngineTwos).hitsThrough(position, lastMove);
+  if (hits == 0) return false;
+  // Their cells lie on the move's lines within four steps. With no other linked cell there,
+  // a made link can only meet another made link, and only one on the same line.
+  if (oneHitPerLine(hits) && !linkedNear(engineThreats, lastMove, freed)) return false;
   std::array<Link, 2 * DirectionCount * 5> made;
   int madeCount = 0;
   const auto partnerOf = [&](CellIndex x) {
@@ -100,8 +125,7 @@ bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, Cel
       if (made[i].cell == x) return made[i].partner;
     return std::int16_t(x) == freed ? None : engineThreats.partner[x];
   };
-  // The Engine twos that the move makes threes: their two empty cells become partners.
-  return !forEachMatchThrough(position, lastMove, RunMatcher(EngineTwos), [&](CellIndex a, CellIndex b) {
+  return !forEachHitThrough(position, lastMove, hits, [&](CellIndex a, CellIndex b) {
     const std::int16_t pa = partnerOf(a), pb = partnerOf(b);
     if ((pa != None && pa != std::int16_t(b)) || (pb != None && pb != std::int16_t(a))) return false;
     made[madeCount++] = {a, std::int16_t(b)};
