@@ -283,7 +283,6 @@ template <int D, Player Mover, int InnerOffset, int FlankOffset, Player... Targe
 [[maybe_unused]] inline int weighted(int w, int delta) { return UnitWindowWeights ? delta : WindowWeight[w] * delta; }
 
 // With window weights other than 1: window by window.
-
 template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
 void applyWeightedDeltas(std::int16_t* gains, const WindowCode* codes, CellIndex cell) {
   const GainDeltaTables& delta = GainDelta<Mover, Target>;

@@ -108,16 +108,16 @@ bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, Cel
   constexpr std::int16_t None = std::int16_t(NoMove);
   // Without groups every link is one partner: lastMove's partner is left with none.
   const std::int16_t freed = engineThreats.partner[lastMove];
-  struct Link {
-    CellIndex cell;
-    std::int16_t partner;
-  };
   // The Engine twos that the move makes threes: their two empty cells become partners.
   const std::uint32_t hits = RunMatcher(EngineTwos).hitsThrough(position, lastMove);
   if (hits == 0) return false;
   // Their cells lie on the move's lines within four steps. With no other linked cell there,
   // a made link can only meet another made link, and only one on the same line.
   if (oneHitPerLine(hits) && !linkedNear(engineThreats, lastMove, freed)) return false;
+  struct Link {
+    CellIndex cell;
+    std::int16_t partner;
+  };
   std::array<Link, 2 * DirectionCount * 5> made;
   int madeCount = 0;
   const auto partnerOf = [&](CellIndex x) {
