@@ -18,13 +18,32 @@ constexpr std::array<CellBits, CellCount> SquareCells = [] {
   return table;
 }();
 
+/// Per cell: the first and the last word of CellBits that its square touches.
+struct WordSpan {
+  std::uint8_t first, last;
+};
+constexpr std::array<WordSpan, CellCount> SquareWords = [] {
+  std::array<WordSpan, CellCount> table{};
+  for (int c = 0; c < CellCount; ++c) {
+    table[c] = {std::uint8_t(CellWords), 0};
+    for (int w = 0; w < CellWords; ++w)
+      if (SquareCells[c][w] != 0) {
+        if (w < table[c].first) table[c].first = std::uint8_t(w);
+        table[c].last = std::uint8_t(w);
+      }
+  }
+  return table;
+}();
+
 /// Calls add(cell) for each cell of the square of `move` outside `neighbourhood`, in
 /// ascending order: the cells a stone on `move` brings near a stone for the first time.
-/// (Every stone lies in the neighbourhood, so these are empty.)
+/// (Every stone lies in the neighbourhood, so these are empty.) Only the words the square
+/// touches are read.
 template <typename Add>
 inline void forEachEntering(const CellBits& neighbourhood, CellIndex move, Add&& add) {
   const CellBits& square = SquareCells[move];
-  for (int w = 0; w < CellWords; ++w)
+  const WordSpan span = SquareWords[move];
+  for (int w = span.first; w <= span.last; ++w)
     for (std::uint64_t fresh = square[w] & ~neighbourhood[w]; fresh != 0; fresh &= fresh - 1)
       add(CellIndex(w * 64 + std::countr_zero(fresh)));
 }
