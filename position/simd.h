@@ -24,6 +24,8 @@ namespace vireo {
 using Lanes = __m128i;
 
 #define VIREO_LANES [[gnu::always_inline]] inline
+/// Before a loop of a sorting network: unrolled whole, so that its blocks stay in registers.
+#define VIREO_UNROLLED _Pragma("GCC unroll 64")
 
 // Making lanes.
 
@@ -167,6 +169,109 @@ VIREO_LANES std::int16_t leastLane(Lanes lanes) {
   return firstLane(_mm_min_epi16(lanes, _mm_shufflelo_epi16(lanes, _MM_SHUFFLE(2, 3, 0, 1))));
 }
 
+// Sorting.
+
+namespace detail {
+/// a, b = the greater and the lesser lane by lane.
+VIREO_LANES void orderPair(Lanes& a, Lanes& b) {
+  const Lanes greater = _mm_max_epi16(a, b);
+  b = _mm_min_epi16(a, b);
+  a = greater;
+}
+/// The lanes in reverse order.
+VIREO_LANES Lanes reverseLanes(Lanes lanes) {
+  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+  return _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2));
+}
+/// Lane j of block i swapped with lane i of block j, for eight blocks.
+VIREO_LANES void transposeEight(Lanes* v) {
+  Lanes t[8], u[8];
+  VIREO_UNROLLED
+  for (int i = 0; i < 4; ++i) {
+    t[2 * i] = _mm_unpacklo_epi16(v[2 * i], v[2 * i + 1]);
+    t[2 * i + 1] = _mm_unpackhi_epi16(v[2 * i], v[2 * i + 1]);
+  }
+  VIREO_UNROLLED
+  for (int i = 0; i < 2; ++i) {
+    u[4 * i] = _mm_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+    u[4 * i + 1] = _mm_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+    u[4 * i + 2] = _mm_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+    u[4 * i + 3] = _mm_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+  }
+  VIREO_UNROLLED
+  for (int i = 0; i < 4; ++i) {
+    v[2 * i] = _mm_unpacklo_epi64(u[i], u[i + 4]);
+    v[2 * i + 1] = _mm_unpackhi_epi64(u[i], u[i + 4]);
+  }
+}
+/// Each lane sorted across the eight blocks, descending (Batcher's 19 comparators).
+VIREO_LANES void sortAcrossEight(Lanes* v) {
+  constexpr int Pairs[19][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {1, 2}, {5, 6},
+                                {0, 4}, {1, 5}, {2, 6}, {3, 7}, {2, 4}, {3, 5}, {1, 2}, {3, 4}, {5, 6}};
+  VIREO_UNROLLED
+  for (const auto& pair : Pairs) orderPair(v[pair[0]], v[pair[1]]);
+}
+/// Within each group of 2 * Apart of the Size blocks, each block against the one Apart
+/// after it, the greater going first; then the same Apart / 2 apart, down to 1.
+template <int Apart, int Size>
+VIREO_LANES void orderBlocksApart(Lanes* v) {
+  if constexpr (Apart > 0) {
+    VIREO_UNROLLED
+    for (int i = 0; i < Size; ++i)
+      if ((i & Apart) == 0) orderPair(v[i], v[i + Apart]);
+    orderBlocksApart<Apart / 2, Size>(v);
+  }
+}
+/// The last three steps of a bitonic merge inside each of eight blocks, each block a bitonic
+/// sequence: lanes 4 apart, then 2, then 1, the greater going first. Transposed, these are
+/// blocks 4, 2 and 1 apart.
+VIREO_LANES void mergeWithinEight(Lanes* v) {
+  transposeEight(v);
+  orderBlocksApart<4, 8>(v);
+  transposeEight(v);
+}
+/// Merges each pair of descending runs of Run blocks into one run, then the runs of twice
+/// that length, until one run holds all the blocks. A bitonic merge: the second run reversed
+/// against the first, the greater values to the first, makes both halves bitonic and every
+/// value of the first half at least every value of the second; each half is then sorted by
+/// its halves against each other, down to blocks one apart, and the lanes within blocks.
+template <int Run, int Blocks>
+VIREO_LANES void mergeRuns(Lanes* v) {
+  VIREO_UNROLLED
+  for (int r = 0; r < Blocks; r += 2 * Run) {
+    Lanes* low = v + r;
+    Lanes* high = low + Run;
+    Lanes reversed[Run];
+    VIREO_UNROLLED
+    for (int i = 0; i < Run; ++i) reversed[i] = reverseLanes(high[Run - 1 - i]);
+    VIREO_UNROLLED
+    for (int i = 0; i < Run; ++i) {
+      orderPair(low[i], reversed[i]);
+      high[i] = reversed[i];
+    }
+    orderBlocksApart<Run / 2, 2 * Run>(low);
+  }
+  VIREO_UNROLLED
+  for (int g = 0; g < Blocks; g += 8) mergeWithinEight(v + g);
+  if constexpr (2 * Run < Blocks) mergeRuns<2 * Run, Blocks>(v);
+}
+}  // namespace detail
+
+/// Sorts the 8 * Blocks signed lanes of v[0 .. Blocks-1] descending: lane 0 of v[0] ends
+/// the greatest, lane 7 of v[Blocks-1] the least. A sorting network on whole blocks: each
+/// group of eight blocks becomes eight descending runs of one block (each lane sorted across
+/// the blocks, then a transpose), and bitonic merges double the runs (detail::mergeRuns).
+template <int Blocks>
+VIREO_LANES void sortLanesDescending(Lanes* v) {
+  static_assert(Blocks % 8 == 0, "whole groups of eight blocks");
+  VIREO_UNROLLED
+  for (int g = 0; g < Blocks; g += 8) {
+    detail::sortAcrossEight(v + g);
+    detail::transposeEight(v + g);
+  }
+  detail::mergeRuns<1, Blocks>(v);
+}
+
 // Bytes.
 
 /// Bit i set for each zero byte i of `bytes` (eight bytes, the first in the low bits).
@@ -176,5 +281,6 @@ VIREO_LANES unsigned zeroBytes(std::uint64_t bytes) {
 }
 
 #undef VIREO_LANES
+#undef VIREO_UNROLLED
 
 }  // namespace vireo

@@ -176,6 +176,42 @@ inline int findRank(const std::int16_t* ranks, std::int16_t rank) {
   }
 }
 
+/// Node order of cells[0 .. size-1] (at most 8 * Blocks) by sorting their ranks, when every
+/// rank is exact (no key in the lowest band); false, and nothing changed, otherwise.
+/// ranks[size .. size+7] holds the constructor's padding (below every exact rank), read with
+/// the last block.
+template <int Blocks>
+bool sortByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
+  Lanes v[Blocks];
+  Lanes least = everyLane(INT16_MAX);
+#pragma GCC unroll 16
+  for (int b = 0; b < Blocks; ++b) {
+    if (8 * b >= size) {
+      v[b] = everyLane(INT16_MIN);  // below every exact rank: sorted to the end
+    } else {
+      v[b] = loadLanes(ranks + 8 * b);
+      const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - 8 * b)), laneNumbers());
+      least = minLanes(least, selectLanes(inRange, v[b], everyLane(INT16_MAX)));
+    }
+  }
+  if (leastLane(least) < LeastExactRank) return false;
+  sortLanesDescending<Blocks>(v);
+  // The cells are the low bits of the ranks; the last block's cells one by one, as the list
+  // goes on after the range.
+  const Lanes cellBits = everyLane(std::int16_t((1 << CellShift) - 1));
+#pragma GCC unroll 16
+  for (int b = 0; b < Blocks; ++b) {
+    if (8 * b + 8 <= size) {
+      storeLanes(cells + 8 * b, keepLanes(cellBits, v[b]));
+    } else if (8 * b < size) {
+      alignas(16) std::array<CellIndex, 8> last;
+      storeAlignedLanes(last.data(), keepLanes(cellBits, v[b]));
+      for (int i = 8 * b; i < size; ++i) cells[i] = last[i - 8 * b];
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void orderRootMoves(MoveList& list, const RootScores& scores) {
@@ -249,7 +285,13 @@ CellIndex SelectionOrder::pick(MoveList& list) {
 void SelectionOrder::sort(MoveList& list) {
   if (remainingMoves(list) < MinMovesToSort) return;
   const int first = list.cursor - base_;
-  sortByKeys(list.cells.data() + list.cursor, keys_.data() + first, size_ - first);
+  const int size = size_ - first;
+  CellIndex* cells = list.cells.data() + list.cursor;
+  const std::int16_t* ranks = ranks_.data() + first;
+  // A sorting network of 64 or 128 lanes when every rank is exact; counting by keys else.
+  const bool sorted = size <= 64 ? sortByRanks<8>(cells, ranks, size)
+                                 : size <= 128 && sortByRanks<16>(cells, ranks, size);
+  if (!sorted) sortByKeys(cells, keys_.data() + first, size);
 }
 
 }  // namespace vireo

@@ -39,7 +39,8 @@ class SelectionOrder {
   /// caller checks that the range is not empty.
   CellIndex pick(MoveList& list);
   /// Sort cells[cursor .. searchEnd-1] in node order, as orderScoutMoves / orderFullMoves
-  /// do, with the keys already found; with fewer than two remaining moves nothing is sorted.
+  /// do, with the ranks (or, when a key lies in the lowest band, the keys) already found;
+  /// with fewer than two remaining moves nothing is sorted.
   /// No pick may follow.
   void sort(MoveList& list);
 

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "position/simd.h"
 
@@ -94,6 +97,62 @@ TEST(Lanes, ZeroBytesOfEight) {
                         {0x00ff00ff00ff00ffu, 0xaa},
                         {0x8000000000000000u, 0x7f}};
   for (const Case& c : cases) EXPECT_EQ(zeroBytes(c.bytes), c.zeros) << std::hex << c.bytes;
+}
+
+/// sortLanesDescending over Blocks blocks of `values` against std::sort.
+template <int Blocks>
+void expectSortedDescending(std::vector<std::int16_t> values) {
+  Lanes lanes[Blocks];
+  for (int b = 0; b < Blocks; ++b) lanes[b] = loadLanes(values.data() + 8 * b);
+  sortLanesDescending<Blocks>(lanes);
+  std::vector<std::int16_t> sorted(8 * Blocks);
+  for (int b = 0; b < Blocks; ++b) storeLanes(sorted.data() + 8 * b, lanes[b]);
+  std::sort(values.begin(), values.end(), std::greater<>());
+  EXPECT_EQ(sorted, values);
+}
+
+TEST(Lanes, SortingNetworksSortLikeStdSort) {
+  // Values over the whole signed range, with both ends; many repeats; already in order or
+  // reversed; and distinct values in a random order, as node ranks are.
+  constexpr std::int16_t Low = std::numeric_limits<std::int16_t>::min();
+  constexpr std::int16_t High = std::numeric_limits<std::int16_t>::max();
+  std::mt19937 random(17);
+  const std::function<std::vector<std::int16_t>(int)> makers[] = {
+      [&](int n) {
+        std::vector<std::int16_t> v(n);
+        for (auto& x : v) x = std::int16_t(random());
+        v[random() % n] = Low;
+        v[random() % n] = High;
+        return v;
+      },
+      [&](int n) {
+        std::vector<std::int16_t> v(n);
+        for (auto& x : v) x = std::int16_t(int(random() % 5) - 2);
+        return v;
+      },
+      [&](int n) {
+        std::vector<std::int16_t> v(n);
+        for (int i = 0; i < n; ++i) v[i] = std::int16_t(3 * i - 100);
+        return v;
+      },
+      [&](int n) {
+        std::vector<std::int16_t> v(n);
+        for (int i = 0; i < n; ++i) v[i] = std::int16_t(500 - 7 * i);
+        return v;
+      },
+      [&](int n) {
+        std::vector<std::int16_t> v(n);
+        for (int i = 0; i < n; ++i) v[i] = std::int16_t(i * 512 - 32768 + int(random() % 512));
+        std::shuffle(v.begin(), v.end(), random);
+        return v;
+      },
+  };
+  for (int round = 0; round < 20; ++round) {
+    for (const auto& make : makers) {
+      expectSortedDescending<8>(make(64));
+      expectSortedDescending<16>(make(128));
+    }
+  }
 }
 
 }  // namespace

@@ -210,6 +210,47 @@ TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortAndPickLikeTheReference) {
   }
 }
 
+TEST_F(NodeOrderingTest, RangesOfEverySizeSortLikeTheReference) {
+  // Range sizes around the blocks of eight and the 64 and 128 cells that the sorting networks
+  // take, with many equal keys; after a pick too (the range then starts inside a block); with
+  // one key far below the rest (144 below the greatest at most: a rank of its own on the
+  // small board, the shared lowest band on the large one) or very far below (the shared band
+  // on both); and the cells after the range left alone.
+  std::mt19937 random(23);
+  for (const int size : {2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 72, 100, 127, 128, 129, 130}) {
+    for (const int farKey : {0, -124, -1000}) {
+      for (const bool pickFirst : {false, true}) {
+        const int n = size + (pickFirst ? 1 : 0);
+        std::vector<CellIndex> all(CellCount);
+        for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
+        std::shuffle(all.begin(), all.end(), random);
+        noFours();
+        for (int i = 0; i < CellCount; ++i) {
+          gains.gains[all[i]] = std::int16_t(int(random() % 9) - 4);
+          if (random() % 4 == 0) makesFour(all[i]);
+        }
+        if (farKey != 0) gains.gains[all[random() % n]] = std::int16_t(farKey);
+        std::vector<CellIndex> expected(all.begin(), all.begin() + n);
+        std::sort(expected.begin(), expected.end(), [&](CellIndex a, CellIndex b) {
+          const int ka = moveKey(gains, threats, a, ScoutFourBonus), kb = moveKey(gains, threats, b, ScoutFourBonus);
+          return ka != kb ? ka > kb : a > b;
+        });
+        setCells(all);
+        list.count = std::uint16_t(CellCount);
+        list.searchEnd = list.pickEnd = std::uint16_t(n);
+        SelectionOrder order(list, gains, threats, ScoutFourBonus);
+        if (pickFirst) {
+          ASSERT_EQ(order.pick(list), expected[0]);
+        }
+        order.sort(list);
+        const auto trace = testing::Message() << "size " << size << " far key " << farKey << " pick " << pickFirst;
+        ASSERT_EQ(cells(0, n), expected) << trace;
+        ASSERT_EQ(cells(n, CellCount), std::vector<CellIndex>(all.begin() + n, all.end())) << trace;
+      }
+    }
+  }
+}
+
 TEST_F(NodeOrderingTest, PickingSwapsTheBestToTheCursor) {
   setCells({10, 11, 12, 13});
   gains.gains[10] = 0;
