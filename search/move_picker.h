@@ -10,8 +10,10 @@
 //                 list holds), else the whole range sorted, as deeper children copy the list.
 // The node runs one loop over the picked moves; each pick says how deep its child is
 // searched and what the table records when the move ends the node or raises alpha.
+#include <algorithm>
 #include <cstdint>
 #include <new>
+#include <span>
 
 #include "hashing/transposition.h"
 #include "position/move_list.h"
@@ -43,6 +45,8 @@ class MovePicker {
   static constexpr bool FullWindow = Kind == FullNode;
   /// Ordering bonus of a four-making cell.
   static constexpr std::int16_t KeyBonus = FullWindow ? FullFourBonus : ScoutFourBonus;
+  /// Sorted moves whose slots are asked for at once.
+  static constexpr int SlotBatch = 4;
 
   /// `node` holds the list and the mover's gains and links; `childDepth` is depth - PlyDepth
   /// with any defence extension. forcedBlock is NoMove unless the other side has a four.
@@ -102,10 +106,14 @@ class MovePicker {
     return {};
   }
 
-  /// The move after the one just picked, when the rest is sorted: its slot can load while
-  /// the current move is searched. NoMove otherwise.
-  CellIndex upcoming() const {
-    return stage_ == Stage::Sorted && remainingMoves(list_) > 0 ? list_.cells[list_.cursor] : NoMove;
+  /// When the rest is sorted and the cursor has passed the moves last handed out here: the
+  /// next SlotBatch moves after the one just picked (fewer near the end), whose slots can
+  /// load together while the current move is searched. Empty otherwise.
+  std::span<const CellIndex> upcomingBatch() {
+    const int from = list_.cursor;
+    if (stage_ != Stage::Sorted || from < batchEnd_ || from >= list_.pickEnd) return {};
+    batchEnd_ = std::min(list_.pickEnd, std::uint16_t(from + SlotBatch));
+    return {list_.cells.data() + from, list_.cells.data() + batchEnd_};
   }
 
  private:
@@ -126,6 +134,7 @@ class MovePicker {
   std::int16_t depth_;
   std::int16_t childDepth_;
   Stage stage_ = Stage::Start;
+  int batchEnd_ = 0;  ///< end of the moves upcomingBatch last handed out
 };
 
 }  // namespace vireo

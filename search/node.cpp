@@ -29,6 +29,25 @@ struct NodeTraits {
   static constexpr bool HorizonChild = Mover == Engine;
 };
 
+/// Starts loading the slot of the node that the mover's stone on m leads to (searched with
+/// childDepth) and, when the stone makes a four, the slot of the node after its block, the
+/// other side's one answer, unless that node is sure to be a horizon node (which reads no
+/// slot). The loads run side by side: each may first have to look up its page, and such
+/// lookups overlap only when they are asked for together. Always inlined: the optimiser
+/// takes a call that only prefetches for one without effect and drops it.
+template <Player Mover>
+[[gnu::always_inline]] inline void prefetchChildSlots(const Position& position, std::uint64_t hash,
+                                                      const ThreatMap& moverThreats, CellIndex m,
+                                                      std::int16_t childDepth) {
+  constexpr Player Other = otherPlayer(Mover);
+  const std::uint64_t childHash = hash ^ stoneKey(position.firstPlayer, Mover, m);
+  prefetchSlot(childHash);
+  const std::int16_t block = moverThreats.partner[m];
+  if (isSinglePartner(block) &&
+      !answeredAtHorizon<Other, FullNode>(childDepth, std::int16_t(childDepth - PlyDepth + ForcedBlockExtension)))
+    prefetchSlot(childHash ^ stoneKey(position.firstPlayer, Other, CellIndex(block)));
+}
+
 /// The node procedure. A null-window node runs it with alpha = beta - 1 and never moves
 /// alpha, so the window rules below serve both kinds.
 template <Player Mover, NodeKind Kind>
@@ -109,7 +128,7 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   TableEntry& slot = *claim.slot;
   // The table move is searched first: its child's slot loads while this node gets ready.
   if (claim.tableMove < CellCount && !answeredAtHorizon<Mover, Kind>(depth, std::int16_t(depth - PlyDepth)))
-    prefetchSlot(node.hash ^ stoneKey(position.firstPlayer, Mover, claim.tableMove));
+    prefetchChildSlots<Mover>(position, node.hash, moverThreats, claim.tableMove, childDepth);
 
   // The clock, read only where a subtree is big enough to matter.
   if (depth > ClockDepth) {
@@ -153,7 +172,7 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
     const bool leaf = answeredAtHorizon<Mover, Kind>(depth, moveDepth);
     // The child's slot starts loading while the four-threat search and the child's first
     // steps run (a horizon child reads no slot).
-    if (!leaf) prefetchSlot(node.hash ^ stoneKey(position.firstPlayer, Mover, m));
+    if (!leaf) prefetchChildSlots<Mover>(position, node.hash, moverThreats, m, T::FullWindow ? moveDepth : scoutDepth);
     const Value childEval = Value(-Value(node.eval + moverGains.gains[m]));
     const auto childPly = std::uint16_t(ply + 1);
     position.board[m] = Mover;
@@ -194,8 +213,9 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   // The move loop: every move is searched, recorded and judged here.
   MovePicker<Mover, Kind> picker(node, forcedBlock, claim.tableMove, depth, childDepth);
   for (PickedMove pick = picker.next(); pick.cell != NoMove; pick = picker.next()) {
-    if (const CellIndex upcoming = picker.upcoming(); upcoming != NoMove)
-      prefetchSlot(node.hash ^ stoneKey(position.firstPlayer, Mover, upcoming));
+    // The slots of the next few sorted moves load together while this one is searched.
+    for (const CellIndex m : picker.upcomingBatch())
+      prefetchChildSlots<Mover>(position, node.hash, moverThreats, m, childDepth);
     const Value v = searchMove(pick.cell, pick.depth);
     // A stopped search leaves the slot as it was found.
     if (searchControl.stopSearch) {
