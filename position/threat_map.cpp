@@ -42,6 +42,17 @@ int memberIndex(const PartnerGroup& group, CellIndex cell) {
   return p == y ? 0 : 1;
 }
 
+// A new group for x, whose one partner was p, with y as its newest partner.
+inline void openGroup(ThreatMap& map, CellIndex x, std::int16_t p, CellIndex y) {
+  const int g = map.groupCount++;
+  PartnerGroup& group = map.groups[g];
+  group.owner = x;
+  group.count = 2;
+  group.members[0] = y;
+  group.members[1] = CellIndex(p);
+  map.partner[x] = groupRef(g);
+}
+
 // Add y to x's partners; the caller has checked the room.
 [[gnu::always_inline]] inline void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
   const std::int16_t p = map.partner[x];
@@ -51,23 +62,34 @@ int memberIndex(const PartnerGroup& group, CellIndex cell) {
     PartnerGroup& group = map.groups[p - GroupBase];
     if (memberIndex(group, y) < 0) group.members[group.count++] = y;
   } else if (p != y) {
-    // A second partner: x becomes the owner of a new group, newest partner first.
-    const int g = map.groupCount++;
-    PartnerGroup& group = map.groups[g];
-    group.owner = x;
-    group.count = 2;
-    group.members[0] = y;
-    group.members[1] = CellIndex(p);
-    map.partner[x] = groupRef(g);
+    openGroup(map, x, p, y);  // a second partner: x owns a new group, newest partner first
   }
 }
 
-// linkCells where a or b has a partner already.
-[[gnu::noinline]] void linkPartnered(ThreatMap& map, CellIndex a, CellIndex b) {
+// linkPartnered where a or b is in a group already.
+[[gnu::noinline]] void linkGrouped(ThreatMap& map, CellIndex a, CellIndex b) {
   const int roomA = roomToAdd(map, a, b), roomB = roomToAdd(map, b, a);
   if (roomA < 0 || roomB < 0 || map.groupCount + roomA + roomB > MaxGroups) return;
   addPartner(map, a, b);
   addPartner(map, b, a);
+}
+
+// linkCells where a or b has a partner already. Mostly neither is in a group: then each
+// that has a partner (another cell) opens one.
+[[gnu::noinline]] void linkPartnered(ThreatMap& map, CellIndex a, CellIndex b) {
+  const std::int16_t pa = map.partner[a], pb = map.partner[b];
+  if (pa == std::int16_t(b)) return;  // partners already
+  if (isGroupRef(pa) || isGroupRef(pb)) return linkGrouped(map, a, b);
+  // Neither names the other: a single partner of b would be a, and then a's would be b.
+  if (map.groupCount + (pa != None) + (pb != None) > MaxGroups) return;
+  if (pa == None)
+    setFirstPartner(map, a, std::int16_t(b));
+  else
+    openGroup(map, a, pa, b);
+  if (pb == None)
+    setFirstPartner(map, b, std::int16_t(a));
+  else
+    openGroup(map, b, pb, a);
 }
 
 // Remove partner r from group h of cell m. A group left with one partner is dissolved: the

@@ -151,9 +151,11 @@ class RunMatcher {
 /// by `step`; the window has at least two.
 inline void twoEmptyCells(const Position& position, int start, int step, CellIndex& a, CellIndex& b) {
   // The five cells as bytes, then bit k set for an empty k-th cell.
+  const std::uint8_t* cell = position.board.data() + start;
+  const std::ptrdiff_t stride = step;
   std::uint64_t cells = 0;
 #pragma GCC unroll 5
-  for (int k = 0; k < 5; ++k) cells |= std::uint64_t(position.board[start + k * step]) << (8 * k);
+  for (int k = 0; k < 5; ++k) cells |= std::uint64_t(cell[k * stride]) << (8 * k);
   const unsigned empty = zeroBytes(cells) & 0x1fu;
   a = CellIndex(start + std::countr_zero(empty) * step);
   b = CellIndex(start + std::countr_zero(empty & (empty - 1)) * step);
