@@ -1,6 +1,5 @@
 #include "search/defence.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <utility>
@@ -9,8 +8,11 @@
 
 namespace vireo {
 
-bool defusesEveryGroup(const ThreatMap& attacker, CellIndex cell) {
-  for (int g = 0; g < attacker.groupCount; ++g) {
+namespace {
+
+/// Whether a stone on `cell` defuses the groups `from` .. groupCount-1 of `attacker`.
+bool defusesGroupsFrom(const ThreatMap& attacker, int from, CellIndex cell) {
+  for (int g = from; g < attacker.groupCount; ++g) {
     const PartnerGroup& group = attacker.groups[g];
     const bool defused =
         group.owner == cell || (group.count <= 2 && (group.members[0] == cell || group.members[1] == cell));
@@ -18,6 +20,10 @@ bool defusesEveryGroup(const ThreatMap& attacker, CellIndex cell) {
   }
   return true;
 }
+
+}  // namespace
+
+bool defusesEveryGroup(const ThreatMap& attacker, CellIndex cell) { return defusesGroupsFrom(attacker, 0, cell); }
 
 void countCovers(CoverCounts& covers, const ThreatMap& attacker) {
   covers.fill(0);
@@ -50,34 +56,46 @@ int placeOf(const MoveList& list, int from, int to, CellIndex cell) {
 
 std::uint16_t keepDefences(MoveList& list, const ThreatMap& attacker, const ThreatMap& defender) {
   const int first = list.cursor, end = list.searchEnd;
-  // The places of the kept cells: the defender's four-making cells (its linked cells, a word
-  // at a time), then the defusing cells that make no four.
-  std::array<std::uint16_t, CellCount> places;
+  // Bit i of `marked` for each kept cell at cells[first + i]: the defender's four-making cells
+  // (its linked cells near a stone, a word at a time), then the defusing cells that make no
+  // four. No cell is found twice: a defusing cell is linked to none.
+  CellBits marked{};
   int kept = 0;
   const auto keep = [&](CellIndex cell) {
-    if (!isCandidate(list, cell)) return;  // in no list
-    if (const int place = placeOf(list, first, end, cell); place >= 0) places[kept++] = std::uint16_t(place);
+    if (list.board[cell] != Empty) return;  // in no list
+    if (const int place = placeOf(list, first, end, cell); place >= 0) {
+      addCell(marked, place - first);
+      ++kept;
+    }
   };
   for (int w = 0; w < CellWords; ++w)
-    for (std::uint64_t linked = defender.linked[w]; linked != 0; linked &= linked - 1)
+    for (std::uint64_t linked = defender.linked[w] & list.neighbourhood[w]; linked != 0; linked &= linked - 1)
       keep(CellIndex(w * 64 + std::countr_zero(linked)));
-  // A cell that defuses every group defuses the first: its owner or one of its two members.
+  // A cell that defuses every group defuses the first: its owner or one of its two members;
+  // the other groups are left to check.
   const PartnerGroup& group = attacker.groups[0];
   const std::array<CellIndex, 3> defusing{group.owner, group.count == 2 ? group.members[0] : NoMove,
                                           group.count == 2 ? group.members[1] : NoMove};
   for (const CellIndex cell : defusing)
-    if (cell < CellCount && !hasPartner(defender, cell) && defusesEveryGroup(attacker, cell)) keep(cell);
-  // The partition's swaps: the places of dropped cells in front of the kept count, in
-  // ascending order, take the kept cells behind it, in descending order.
-  std::sort(places.begin(), places.begin() + kept);
-  const int split = first + kept;
-  for (int place = first, lo = 0, hi = kept - 1; place < split; ++place) {
-    if (lo < kept && places[lo] == place)
-      ++lo;
-    else
-      std::swap(list.cells[place], list.cells[places[hi--]]);
+    if (cell < CellCount && holdsCell(list.neighbourhood, cell) && !hasPartner(defender, cell) &&
+        defusesGroupsFrom(attacker, 1, cell))
+      keep(cell);
+  // The partition's swaps: the dropped cells in front of the kept count, in ascending order,
+  // take the kept cells behind it, in descending order. There are as many of either, so the
+  // highest marks taken one by one are all behind it.
+  int backWord = (end - first - 1) / 64;
+  std::uint64_t back = kept > 0 ? marked[backWord] : 0;
+  for (int w = 0; w * 64 < kept; ++w) {
+    const int inWord = kept - w * 64;
+    std::uint64_t dropped = ~marked[w] & (inWord >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << inWord) - 1);
+    for (; dropped != 0; dropped &= dropped - 1) {
+      while (back == 0) back = marked[--backWord];
+      const int top = 63 - std::countl_zero(back);
+      back ^= std::uint64_t(1) << top;
+      std::swap(list.cells[first + w * 64 + std::countr_zero(dropped)], list.cells[first + backWord * 64 + top]);
+    }
   }
-  list.searchEnd = std::uint16_t(split);
+  list.searchEnd = std::uint16_t(first + kept);
   if (list.pickEnd > list.searchEnd) list.pickEnd = list.searchEnd;
   return std::uint16_t(kept);
 }
