@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "position/simd.h"
+
 namespace vireo {
 
 namespace {
@@ -48,6 +50,13 @@ inline void forEachEntering(const CellBits& neighbourhood, CellIndex move, Add&&
       add(CellIndex(w * 64 + std::countr_zero(fresh)));
 }
 
+/// to = a | b, two words at a time.
+inline void orCellBits(CellBits& to, const CellBits& a, const CellBits& b) {
+  int w = 0;
+  for (; w + 2 <= CellWords; w += 2) storeLanes(&to[w], orLanes(loadLanes(&a[w]), loadLanes(&b[w])));
+  if constexpr (CellWords % 2 != 0) to[w] = a[w] | b[w];
+}
+
 }  // namespace
 
 void buildMoveList(MoveList& list, const Position& position) {
@@ -79,8 +88,7 @@ void childMoveList(const MoveList& parent, MoveList& child) {
   std::uint16_t count = std::uint16_t(parent.count - 1);
   child.cells[parent.lastPicked] = child.cells[count];
   forEachEntering(parent.neighbourhood, move, [&](CellIndex c) { child.cells[count++] = c; });
-  const CellBits& square = SquareCells[move];
-  for (int w = 0; w < CellWords; ++w) child.neighbourhood[w] = parent.neighbourhood[w] | square[w];
+  orCellBits(child.neighbourhood, parent.neighbourhood, SquareCells[move]);
   child.count = count;
   child.pickEnd = child.searchEnd = child.count;
   child.cursor = child.lastPicked = 0;
