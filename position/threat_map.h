@@ -165,7 +165,8 @@ inline void twoEmptyCells(const Position& position, int start, int step, CellInd
 /// whose bit (as hitsThrough gives them) is set in `hits`, direction by direction in window
 /// order, until visit returns false; false when it was stopped.
 template <typename Visit>
-[[gnu::always_inline]] inline bool forEachHitThrough(const Position& position, CellIndex cell, std::uint32_t hits, Visit&& visit) {
+[[gnu::always_inline]] inline bool forEachHitThrough(const Position& position, CellIndex cell, std::uint32_t hits,
+                                                     Visit&& visit) {
   for (; hits != 0; hits &= hits - 1) {
     const int bit = std::countr_zero(hits), d = bit / 8;
     CellIndex a, b;
