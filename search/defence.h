@@ -38,7 +38,8 @@ void countCovers(CoverCounts& covers, const ThreatMap& attacker);
 /// a cell to keep, swaps them, and goes on after the swapped front cell; but as the kept
 /// cells are few, they are found from the threat maps and only their places are looked up.
 /// Every cell of the list must be empty and near a stone (a cell that is not has no place to
-/// look up), and `attacker` must hold a group. searchEnd becomes the end of the kept cells and pickEnd is lowered to it.
+/// look up), and `attacker` must hold a group. searchEnd becomes the end of the kept cells
+/// and pickEnd is lowered to it.
 /// Returns the number of kept cells.
 std::uint16_t keepDefences(MoveList& list, const ThreatMap& attacker, const ThreatMap& defender);
 
