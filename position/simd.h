@@ -280,6 +280,30 @@ VIREO_LANES unsigned zeroBytes(std::uint64_t bytes) {
   return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, _mm_setzero_si128()))) & 0xffu;
 }
 
+// Saturated sums, single lanes spread, places in descending order.
+
+/// a + b, held to the 16-bit range instead of wrapping.
+VIREO_LANES Lanes addSaturated(Lanes a, Lanes b) { return _mm_adds_epi16(a, b); }
+/// Every lane set to lane I.
+template <int I>
+VIREO_LANES Lanes spreadLane(Lanes lanes) {
+  static_assert(I >= 0 && I < 8);
+  if constexpr (I < 4) {
+    return _mm_shuffle_epi32(_mm_shufflelo_epi16(lanes, I * 0x55), 0x00);
+  } else {
+    return _mm_shuffle_epi32(_mm_shufflehi_epi16(lanes, (I - 4) * 0x55), 0xaa);
+  }
+}
+/// Lane i holds how many of the eight signed lanes are greater than lane i: for distinct
+/// lanes, lane i's place in descending order.
+VIREO_LANES Lanes placesDescending(Lanes lanes) {
+  Lanes above = _mm_setzero_si128();
+  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+    ((above = _mm_sub_epi16(above, _mm_cmpgt_epi16(spreadLane<I>(lanes), lanes))), ...);
+  }(std::make_integer_sequence<int, 8>{});
+  return above;
+}
+
 #undef VIREO_LANES
 #undef VIREO_UNROLLED
 

@@ -102,52 +102,85 @@ template <bool AnyLinked>
   return addLanes(gain, dropLanes(noPartner, bonusLanes));
 }
 
-/// Copies cells[0 .. size-1] (`from`) to `cells` and their keys to `keys`, in whole blocks
-/// of eight: a short last block is filled up with cell 0 of the least key, which the picks
-/// never find before a range cell. `base` is the range's place in the list, whose array
-/// bounds the reads. Returns the greatest key.
-template <bool AnyLinked>
-std::int16_t copyWithKeys(const CellIndex* from, int base, int size, const GainTable& gains,
-                          const ThreatMap& threats, std::int16_t bonus, CellIndex* cells, std::int16_t* keys) {
-  const Lanes bonusLanes = everyLane(bonus);
+// Ranks: a cell's key distance below an anchor, at or above the greatest key of the range,
+// in the high bits (less distance, greater rank), and the cell number in the low bits, so
+// that a greater rank is a larger key or, on equal keys, the higher cell, as the node order
+// wants. Distances from RankSpan on share the lowest band of ranks, where only the cell
+// number orders them; the picks and the sort fall back to the keys there.
+constexpr int CellShift = std::bit_width(unsigned(CellCount - 1));
+constexpr int RankSpan = (1 << (16 - CellShift)) - 1;
+constexpr int RankBias = (1 << (15 - CellShift)) - 1;
+/// The least rank of a distance below RankSpan.
+constexpr std::int16_t LeastExactRank = std::int16_t(INT16_MIN + (1 << CellShift));
+/// How far above the greatest key of its first block the scan sets the anchor. A greater key
+/// later within that room keeps the ranks (the keys down to RankSpan - AnchorRoom below the
+/// greatest stay apart); one beyond it has the range ranked again against the greatest key.
+constexpr int AnchorRoom = RankSpan / 4;
+
+/// The ranks of eight cells from their keys and the anchor (in every lane), which is not
+/// below any of the keys.
+[[gnu::always_inline]] inline Lanes rankLanes(Lanes keys, Lanes cells, Lanes anchor) {
+  const Lanes below = maxLanes(subtractSaturated(keys, anchor), everyLane(std::int16_t(-RankSpan)));
+  return orLanes(shiftLanesLeft<CellShift>(addLanes(below, everyLane(std::int16_t(RankBias)))), cells);
+}
+
+/// Ranks keys[0 .. size-1] again, against `top` (in every lane; the greatest of the keys),
+/// the cells taken from the low bits of their ranks; both arrays readable and writable in
+/// whole blocks of eight, where the padding ranks lowest. Returns the greatest rank.
+inline std::int16_t rankAgain(const std::int16_t* keys, std::int16_t* ranks, int size, Lanes top) {
+  const Lanes cellBits = everyLane(std::int16_t((1 << CellShift) - 1));
   Lanes greatest = everyLane(INT16_MIN);
-  const int whole = size & ~7;
-  for (int i = 0; i < whole; i += 8) {
-    storeAlignedLanes(cells + i, loadLanes(from + i));
-    const Lanes blockKeys = keyLanes<AnyLinked>(cells + i, gains, threats, bonusLanes);
-    storeAlignedLanes(keys + i, blockKeys);
-    greatest = maxLanes(greatest, blockKeys);
+  for (int i = 0; i < size; i += 8) {
+    const Lanes blockRanks = rankLanes(loadLanes(keys + i), keepLanes(cellBits, loadLanes(ranks + i)), top);
+    storeLanes(ranks + i, blockRanks);
+    greatest = maxLanes(greatest, blockRanks);
   }
-  if (whole < size) {
+  return greatestLane(greatest);
+}
+
+/// The keys and ranks of cells[0 .. size-1] (`from`, at least one cell), in whole blocks of
+/// eight: a short last block is filled up with cell 0 of the least key, which ranks lowest
+/// and which the picks never find before a range cell. `base` is the range's place in the
+/// list, whose array bounds the reads. The ranks come in the same scan as the keys, against
+/// an anchor AnchorRoom above the first block's greatest key. Returns the greatest rank.
+template <bool AnyLinked>
+[[gnu::always_inline]] inline std::int16_t keysAndRanks(const CellIndex* from, int base, int size,
+                                                        const GainTable& gains, const ThreatMap& threats,
+                                                        std::int16_t bonus, std::int16_t* keys, std::int16_t* ranks) {
+  const Lanes bonusLanes = everyLane(bonus);
+  // Each block's cells wait where its ranks go.
+  auto* cells = reinterpret_cast<CellIndex*>(ranks);
+  const int whole = size & ~7;
+  const auto wholeBlock = [&](int i) __attribute__((always_inline)) {
+    storeAlignedLanes(cells + i, loadLanes(from + i));
+    return keyLanes<AnyLinked>(cells + i, gains, threats, bonusLanes);
+  };
+  const auto lastBlock = [&]() __attribute__((always_inline)) {
     const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - whole)), laneNumbers());
     if (base + whole + 8 <= CellCount) {
       storeAlignedLanes(cells + whole, keepLanes(inRange, loadLanes(from + whole)));
     } else {
       for (int k = 0; k < 8; ++k) cells[whole + k] = whole + k < size ? from[whole + k] : 0;
     }
-    const Lanes blockKeys =
-        selectLanes(inRange, keyLanes<AnyLinked>(cells + whole, gains, threats, bonusLanes), everyLane(INT16_MIN));
-    storeAlignedLanes(keys + whole, blockKeys);
-    greatest = maxLanes(greatest, blockKeys);
-  }
-  return greatestLane(greatest);
-}
-
-// Ranks: a cell's key distance below the greatest key of the range, in the high bits (less
-// distance, greater rank), and the cell number in the low bits, so that a greater rank is a
-// larger key or, on equal keys, the higher cell, as the node order wants. Distances from
-// RankSpan on share the lowest band of ranks, where only the cell number orders them; the
-// picks fall back to the keys there.
-constexpr int CellShift = std::bit_width(unsigned(CellCount - 1));
-constexpr int RankSpan = (1 << (16 - CellShift)) - 1;
-constexpr int RankBias = (1 << (15 - CellShift)) - 1;
-/// The least rank of a distance below RankSpan.
-constexpr std::int16_t LeastExactRank = std::int16_t(INT16_MIN + (1 << CellShift));
-
-/// The ranks of eight cells from their keys and the range's greatest key (in every lane).
-[[gnu::always_inline]] inline Lanes rankLanes(Lanes keys, Lanes cells, Lanes greatestKey) {
-  const Lanes below = maxLanes(subtractSaturated(keys, greatestKey), everyLane(std::int16_t(-RankSpan)));
-  return orLanes(shiftLanesLeft<CellShift>(addLanes(below, everyLane(std::int16_t(RankBias)))), cells);
+    return selectLanes(inRange, keyLanes<AnyLinked>(cells + whole, gains, threats, bonusLanes), everyLane(INT16_MIN));
+  };
+  Lanes greatestKey = everyLane(INT16_MIN), greatestRank = everyLane(INT16_MIN);
+  const auto rankBlock = [&](int i, Lanes blockKeys, Lanes anchor) __attribute__((always_inline)) {
+    storeAlignedLanes(keys + i, blockKeys);
+    greatestKey = maxLanes(greatestKey, blockKeys);
+    const Lanes blockRanks = rankLanes(blockKeys, loadAlignedLanes(cells + i), anchor);
+    storeAlignedLanes(ranks + i, blockRanks);
+    greatestRank = maxLanes(greatestRank, blockRanks);
+  };
+  const Lanes firstKeys = whole > 0 ? wholeBlock(0) : lastBlock();
+  const Lanes anchor = addSaturated(spreadGreatest(firstKeys), everyLane(std::int16_t(AnchorRoom)));
+  rankBlock(0, firstKeys, anchor);
+  for (int i = 8; i < whole; i += 8) rankBlock(i, wholeBlock(i), anchor);
+  if (whole > 0 && whole < size) rankBlock(whole, lastBlock(), anchor);
+  // A key above the anchor: the range ranked again against the greatest key.
+  if (laneBits(greaterLanes(greatestKey, anchor)) != 0)
+    return rankAgain(keys, ranks, size, spreadGreatest(greatestKey));
+  return greatestLane(greatestRank);
 }
 
 /// The greatest of values[0 .. size-1], readable in whole blocks of eight.
@@ -155,16 +188,6 @@ inline std::int16_t greatestOf(const std::int16_t* values, int size) {
   Lanes greatest = everyLane(INT16_MIN);
   for (int i = 0; i < size; i += 8) greatest = maxLanes(greatest, loadLanes(values + i));
   return greatestLane(greatest);
-}
-
-/// The greatest rank among the cells of the greatest key, all ranks being in the lowest band
-/// (where a greater rank is the higher cell); both arrays readable in whole blocks of eight.
-inline std::int16_t bestRankInBand(const std::int16_t* keys, const std::int16_t* ranks, int size) {
-  const Lanes bestKey = everyLane(greatestOf(keys, size));
-  Lanes best = everyLane(INT16_MIN);
-  for (int i = 0; i < size; i += 8)
-    best = maxLanes(best, selectLanes(equalLanes(loadLanes(keys + i), bestKey), loadLanes(ranks + i), best));
-  return greatestLane(best);
 }
 
 /// The first place of `rank`, which ranks[] holds, searched in blocks of eight.
@@ -176,22 +199,35 @@ inline int findRank(const std::int16_t* ranks, std::int16_t rank) {
   }
 }
 
-/// Node order of cells[0 .. size-1] (at most 8 * Blocks) by sorting their ranks, when every
-/// rank is exact (no key in the lowest band); false, and nothing changed, otherwise.
-/// ranks[size .. size+7] holds the constructor's padding (below every exact rank), read with
-/// the last block.
+/// Node order of cells[0 .. size-1], at most eight, by their ranks, when every rank is exact;
+/// false, and nothing changed, otherwise. ranks[size .. 7] holds padding below every exact
+/// rank. Each cell goes to the place that the number of greater ranks gives it.
+bool sortFewByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
+  const Lanes v = loadLanes(ranks);
+  const Lanes inRange = greaterLanes(everyLane(std::int16_t(size)), laneNumbers());
+  if (laneBits(keepLanes(inRange, greaterLanes(everyLane(LeastExactRank), v))) != 0) return false;
+  alignas(16) std::array<std::int16_t, 8> places;
+  storeAlignedLanes(places.data(), placesDescending(v));
+  for (int i = 0; i < size; ++i) cells[places[i]] = CellIndex(ranks[i] & ((1 << CellShift) - 1));
+  return true;
+}
+
+/// Node order of cells[0 .. size-1] (more than eight, at most 8 * Blocks) by sorting their
+/// ranks, when every rank is exact (no key in the lowest band); false, and nothing changed,
+/// otherwise. ranks[size .. size+7] holds the constructor's padding (below every exact
+/// rank), read with the last block.
 template <int Blocks>
 bool sortByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
   Lanes v[Blocks];
-  Lanes least = everyLane(INT16_MAX);
+  // The least rank of the whole blocks and of the range's last eight.
+  Lanes least = loadLanes(ranks + size - 8);
 #pragma GCC unroll 16
   for (int b = 0; b < Blocks; ++b) {
     if (8 * b >= size) {
       v[b] = everyLane(INT16_MIN);  // below every exact rank: sorted to the end
     } else {
       v[b] = loadLanes(ranks + 8 * b);
-      const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - 8 * b)), laneNumbers());
-      least = minLanes(least, selectLanes(inRange, v[b], everyLane(INT16_MAX)));
+      if (8 * b + 8 <= size) least = minLanes(least, v[b]);
     }
   }
   if (leastLane(least) < LeastExactRank) return false;
@@ -241,24 +277,13 @@ CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap&
 SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
                                std::int16_t bonus)
     : base_(list.cursor), size_(list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0) {
-  // The cells copied in blocks of eight, with their keys (the cells go where their ranks
-  // will be). Whole blocks lie inside the list's array, as the range does.
-  const CellIndex* from = list.cells.data() + base_;
-  auto* cells = reinterpret_cast<CellIndex*>(ranks_.data());
-  const std::int16_t greatestKey =
-      anyCell(threats.linked) ? copyWithKeys<true>(from, base_, size_, gains, threats, bonus, cells, keys_.data())
-                              : copyWithKeys<false>(from, base_, size_, gains, threats, bonus, cells, keys_.data());
-  // The ranks over the cells; the greatest serves the first pick. Padding lanes (cell 0 of
-  // the least key) rank lowest and lie after every range cell.
-  const Lanes greatestKeyLanes = everyLane(greatestKey);
-  Lanes greatest = everyLane(INT16_MIN);
-  for (int i = 0; i < size_; i += 8) {
-    const Lanes ranks =
-        rankLanes(loadAlignedLanes(keys_.data() + i), loadAlignedLanes(ranks_.data() + i), greatestKeyLanes);
-    storeAlignedLanes(ranks_.data() + i, ranks);
-    greatest = maxLanes(greatest, ranks);
+  firstRank_ = INT16_MIN;
+  if (size_ > 0) {
+    const CellIndex* from = list.cells.data() + base_;
+    firstRank_ = anyCell(threats.linked)
+                     ? keysAndRanks<true>(from, base_, size_, gains, threats, bonus, keys_.data(), ranks_.data())
+                     : keysAndRanks<false>(from, base_, size_, gains, threats, bonus, keys_.data(), ranks_.data());
   }
-  firstRank_ = greatestLane(greatest);
   // One more block of padding, for picks from later cursors.
   storeLanes(ranks_.data() + size_, everyLane(INT16_MIN));
   storeLanes(keys_.data() + size_, everyLane(INT16_MIN));
@@ -272,7 +297,8 @@ CellIndex SelectionOrder::pick(MoveList& list) {
   std::int16_t rank = firstRank_;
   if (first > 0) {
     rank = greatestOf(ranks, size);
-    if (rank < LeastExactRank) rank = bestRankInBand(keys, ranks, size);
+    // All left in the lowest band: ranked again, against the greatest key left.
+    if (rank < LeastExactRank) rank = rankAgain(keys, ranks, size, everyLane(greatestOf(keys, size)));
   }
   const int at = findRank(ranks, rank);
   std::swap(keys[at], keys[0]);
@@ -287,10 +313,20 @@ void SelectionOrder::sort(MoveList& list) {
   const int first = list.cursor - base_;
   const int size = size_ - first;
   CellIndex* cells = list.cells.data() + list.cursor;
-  const std::int16_t* ranks = ranks_.data() + first;
-  // A sorting network of 64 or 128 lanes when every rank is exact; counting by keys else.
-  const bool sorted = size <= 64 ? sortByRanks<8>(cells, ranks, size)
-                                 : size <= 128 && sortByRanks<16>(cells, ranks, size);
+  // Places counted for a few cells, a sorting network of 64 or 128 lanes, when every rank
+  // is exact. The ranks of a scan whose anchor lay well above its greatest key may not be:
+  // then once more against the greatest key left, and counting by keys only if that fails.
+  std::int16_t* ranks = ranks_.data() + first;
+  const auto byRanks = [&] {
+    return size <= 8    ? sortFewByRanks(cells, ranks, size)
+           : size <= 64 ? sortByRanks<8>(cells, ranks, size)
+                        : size <= 128 && sortByRanks<16>(cells, ranks, size);
+  };
+  bool sorted = byRanks();
+  if (!sorted && size <= 128) {
+    rankAgain(keys_.data() + first, ranks, size, everyLane(greatestOf(keys_.data() + first, size)));
+    sorted = byRanks();
+  }
   if (!sorted) sortByKeys(cells, keys_.data() + first, size);
 }
 

@@ -25,7 +25,8 @@ inline std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, Ce
 /// The node order of cells[cursor .. searchEnd-1] from one scan of their keys: the node's
 /// first scan computes the keys, and they serve every pick after it and the sort of the
 /// rest. Each cell also gets a rank, one 16-bit number that orders the cells as the node
-/// order does (the key's distance below the range's greatest key above the cell number).
+/// order does (the key's distance below an anchor, at or a little above the range's greatest
+/// key, above the cell number).
 /// Picks scan the ranks for the greatest and swap it to the cursor, in the keys, the ranks
 /// and the list alike; the moves come in the order orderScoutMoves / orderFullMoves give them,
 /// and the cells not yet picked lie in another order than after those sorts. Between the

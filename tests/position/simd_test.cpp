@@ -155,5 +155,33 @@ TEST(Lanes, SortingNetworksSortLikeStdSort) {
   }
 }
 
+TEST(Lanes, PlacesSpreadsAndSaturatedSums) {
+  // A lane's place is the number of greater lanes: for distinct values their order from the
+  // greatest, for equal ones the place of the first of them; at both ends of the range too.
+  constexpr std::int16_t Low = std::numeric_limits<std::int16_t>::min();
+  constexpr std::int16_t High = std::numeric_limits<std::int16_t>::max();
+  const Eight cases[] = {{0, 1, 2, 3, 4, 5, 6, 7},
+                         {7, 6, 5, 4, 3, 2, 1, 0},
+                         {Low, High, -1, 0, 1, 300, -300, 2},
+                         {5, 5, -2, 5, Low, Low, 9, -2},
+                         {3, 3, 3, 3, 3, 3, 3, 3}};
+  for (const Eight& values : cases) {
+    const Lanes lanes = loadLanes(values.data());
+    Eight places;
+    for (int i = 0; i < 8; ++i)
+      places[i] = std::int16_t(std::count_if(values.begin(), values.end(), [&](auto v) { return v > values[i]; }));
+    EXPECT_EQ(lanesOf(placesDescending(lanes)), places);
+    const auto spread = [](std::int16_t v) { return Eight{v, v, v, v, v, v, v, v}; };
+    EXPECT_EQ(lanesOf(spreadLane<0>(lanes)), spread(values[0]));
+    EXPECT_EQ(lanesOf(spreadLane<3>(lanes)), spread(values[3]));
+    EXPECT_EQ(lanesOf(spreadLane<4>(lanes)), spread(values[4]));
+    EXPECT_EQ(lanesOf(spreadLane<7>(lanes)), spread(values[7]));
+  }
+  const Eight a{High, Low, 100, -100, High, Low, 0, 32000};
+  const Eight b{1, -1, 200, -200, Low, High, -1, 767};
+  EXPECT_EQ(lanesOf(addSaturated(loadLanes(a.data()), loadLanes(b.data()))),
+            (Eight{High, Low, 300, -300, -1, -1, -1, High}));
+}
+
 }  // namespace
 }  // namespace vireo::test

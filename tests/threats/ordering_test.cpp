@@ -251,6 +251,51 @@ TEST_F(NodeOrderingTest, RangesOfEverySizeSortLikeTheReference) {
   }
 }
 
+TEST_F(NodeOrderingTest, AGreatestKeyFarAboveTheFirstBlockPicksAndSortsLikeTheReference) {
+  // The first block's keys lie within eight of `base`; one later cell lies `gap` above them,
+  // two more 120 and 250 below that one (around the distances that ranks tell apart), near
+  // the ends of the 16-bit range too. Every pick, and the sort after the first pick, follow
+  // the reference order.
+  struct Case {
+    int base;
+    int gap;
+  };
+  const Case cases[] = {{0, 1},     {0, 30},     {0, 64},    {0, 100},        {0, 128},
+                        {0, 200},   {0, 256},    {0, 1000},  {32700, 59},     {-32768, 40}};
+  std::mt19937 random(31);
+  for (const Case& k : cases) {
+    for (const int size : {9, 24, 70, 129}) {
+      std::vector<CellIndex> all(CellCount);
+      for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
+      std::shuffle(all.begin(), all.end(), random);
+      all.resize(std::size_t(size));
+      noFours();
+      for (CellIndex c : all) gains.gains[c] = std::int16_t(k.base + int(random() % 8));
+      const int top = std::min(k.base + 8 + k.gap, 32767);
+      const int at = 8 + int(random() % unsigned(size - 8));
+      gains.gains[all[at]] = std::int16_t(top);
+      for (const int below : {120, 250}) {
+        const int other = 8 + int(random() % unsigned(size - 8));
+        if (other != at && top - below >= -32768) gains.gains[all[other]] = std::int16_t(top - below);
+      }
+      std::vector<CellIndex> expected = all;
+      std::sort(expected.begin(), expected.end(), [&](CellIndex a, CellIndex b) {
+        const int ka = gains.gains[a], kb = gains.gains[b];
+        return ka != kb ? ka > kb : a > b;
+      });
+      const auto trace = testing::Message() << "base " << k.base << " gap " << k.gap << " size " << size;
+      setCells(all);
+      SelectionOrder picks(list, gains, threats, ScoutFourBonus);
+      for (int i = 0; i < size; ++i) ASSERT_EQ(picks.pick(list), expected[i]) << trace << " pick " << i;
+      setCells(all);
+      SelectionOrder order(list, gains, threats, FullFourBonus);
+      ASSERT_EQ(order.pick(list), expected[0]) << trace;
+      order.sort(list);
+      ASSERT_EQ(cells(0, size), expected) << trace;
+    }
+  }
+}
+
 TEST_F(NodeOrderingTest, PickingSwapsTheBestToTheCursor) {
   setCells({10, 11, 12, 13});
   gains.gains[10] = 0;
