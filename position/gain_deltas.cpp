@@ -24,7 +24,9 @@ inline void addTo(std::int16_t* gains, int cell, int delta) { gains[cell] = std:
 // ends on the cell when one is flanked before it (cell 4 of the run), and its last window
 // starts on the cell when one is flanked after it (cell L-1 of a run of L windows). `place`:
 // the cell's own place in its run, in steps from the run's first cell (4 unless the line
-// begins fewer than four steps before the cell).
+// begins fewer than four steps before the cell). `before` and `after`: the flanked windows,
+// or the run's first window where there is none; `beforeMask` and `afterMask` keep all
+// bits of a code read from a flanked window and none of one read in its stead.
 enum LineSides : std::uint8_t { Before = 1, After = 2, BeforeOuter = 4, AfterOuter = 8 };
 
 struct LineRun {
@@ -34,6 +36,8 @@ struct LineRun {
   std::uint8_t sides;
   std::uint8_t place;
   std::uint8_t unused;
+  std::uint16_t before, after;
+  std::uint16_t beforeMask, afterMask;
 };
 
 constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRuns() {
@@ -43,7 +47,8 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
     for (int d = 0; d < DirectionCount; ++d) {
       const WindowRun& run = CellWindowRanges[cell][d];
       LineRun& line = runs[cell][d];
-      line = {run.first, std::int16_t(run.end == run.first ? 0 : run.start), std::uint8_t(run.end - run.first), 0, 0, 0};
+      line = {run.first, std::int16_t(run.end == run.first ? 0 : run.start), std::uint8_t(run.end - run.first), 0, 0, 0,
+              run.first, run.first, 0, 0};
       if (run.end != run.first) {
         line.place = std::uint8_t((cell - run.start) / DirectionStep[d]);
         if (line.place > 4 || run.start + line.place * DirectionStep[d] != cell) throw "the cell is not in its run";
@@ -72,6 +77,8 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
                                                               WindowTable[run.end - 1].start + 5 * DirectionStep[d];
       if (firstHasBefore != bool(line.sides & Before) || lastHasAfter != bool(line.sides & After))
         throw "outer flank cells and flanked windows disagree";
+      if (line.sides & Before) line.before = std::uint16_t(run.first - 1), line.beforeMask = 0xffff;
+      if (line.sides & After) line.after = run.end, line.afterMask = 0xffff;
       if ((line.sides & Before) && run.start + 4 * DirectionStep[d] != cell)
         throw "a flanked window before the cell, yet the run does not end on it";
       if ((line.sides & After) && run.start + (run.end - run.first - 1) * DirectionStep[d] != cell)
@@ -86,7 +93,8 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> LineRuns = 
 
 // The two changes a code makes, side by side: to the cells of a window and to its flank
 // cells; for the windows containing the stone (inner, flank) and for those it flanks
-// (flankedInner, flankedFlank).
+// (flankedInner, flankedFlank). Code 0 (no stone in or beside the window) changes nothing
+// when flanked: a side of a line without a flanked window reads it.
 struct DeltaPair {
   std::int16_t cells, flanks;
 };
@@ -101,10 +109,30 @@ constexpr PairedDeltaTables makePairedDeltas() {
     tables.inner[code] = {delta.inner[code], delta.flank[code]};
     tables.flanked[code] = {delta.flankedInner[code], delta.flankedFlank[code]};
   }
+  if (tables.flanked[0].cells != 0 || tables.flanked[0].flanks != 0) throw "a flanked empty window changes gains";
   return tables;
 }
 template <Player Mover, Player Target>
 [[maybe_unused]] inline constexpr PairedDeltaTables PairedDelta = makePairedDeltas<Mover, Target>();
+
+// The pairs of two targets side by side: one eight-byte read per window for both.
+struct alignas(8) DeltaQuad {
+  DeltaPair first, second;
+};
+struct QuadDeltaTables {
+  std::array<DeltaQuad, CodeLimit> inner, flanked;
+};
+template <Player Mover, Player First, Player Second>
+constexpr QuadDeltaTables makeQuadDeltas() {
+  QuadDeltaTables tables{};
+  for (int code = 0; code < CodeLimit; ++code) {
+    tables.inner[code] = {PairedDelta<Mover, First>.inner[code], PairedDelta<Mover, Second>.inner[code]};
+    tables.flanked[code] = {PairedDelta<Mover, First>.flanked[code], PairedDelta<Mover, Second>.flanked[code]};
+  }
+  return tables;
+}
+template <Player Mover, Player First, Player Second>
+[[maybe_unused]] inline constexpr QuadDeltaTables QuadDelta = makeQuadDeltas<Mover, First, Second>();
 
 // Whether any code changes the flank cells of the windows a stone flanks (never for a stone
 // of one player and the gains of the other).
@@ -178,52 +206,52 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
     });
     return;
   }
+  // Per target: lanes x (window cells) and f (flank cells).
   struct LineLanes {
     Lanes x, f;
-    int beforeFlanks, afterFlanks;
   };
   std::array<LineLanes, sizeof...(Targets)> lanes;
-  for (LineLanes& line : lanes) line = {zeroLanes(), zeroLanes(), 0, 0};
   const int sides = StandardRule ? run.sides : 0;
   if constexpr (!StandardRule) {
     forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
       const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
-      lanes[I].x = insertLanes<L, 1>(lanes[I].x, [&](int t) { return inner[code[t]]; });
+      lanes[I] = {insertLanes<L, 1>(zeroLanes(), [&](int t) { return inner[code[t]]; }), zeroLanes()};
     });
   } else {
-    if (sides & Before) [[likely]] {
-      const int before = w[-1] + FlankOffset;
+    // Lanes 0 and L+1 hold the windows the stone flanks, their flank changes in f too: the
+    // flank cells of the one before it are m = -2 and the stone (m = 4), of the one after it
+    // the stone (m = L-1) and m = L+5, which the sums below reach but for the far cells. On a
+    // side without a flanked window the code is masked to 0, which changes nothing: no test,
+    // no lost prediction on the sides of a run.
+    const unsigned before = unsigned(codes[run.before] + FlankOffset) & run.beforeMask;
+    const unsigned after = unsigned(codes[run.after] + FlankOffset) & run.afterMask;
+    if constexpr (sizeof...(Targets) == 2) {
+      const QuadDeltaTables& delta = QuadDelta<Mover, Targets...>;
+      Lanes rows[8];
+      rows[0] = loadLowLanes(&delta.flanked[before]);
+      for (int t = 0; t < L; ++t) rows[t + 1] = loadLowLanes(&delta.inner[code[t] + InnerOffset]);
+      rows[L + 1] = loadLowLanes(&delta.flanked[after]);
+      for (int t = L + 2; t < 8; ++t) rows[t] = zeroLanes();
+      Lanes columns[4];
+      transposeFours(rows, columns);
+      lanes[0] = {columns[0], columns[1]};
+      lanes[1] = {columns[2], columns[3]};
+    } else {
       forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
-        const DeltaPair& delta = PairedDelta<Mover, Target>.flanked[before];
-        lanes[I].x = insertLane<0>(lanes[I].x, delta.cells);
-        if constexpr (changesFlankedFlanks<Mover, Target>()) lanes[I].beforeFlanks = delta.flanks;
+        const PairedDeltaTables& delta = PairedDelta<Mover, Target>;
+        const DeltaPair* inner = delta.inner.data() + InnerOffset;
+        Lanes x = insertLane<L + 1>(insertLane<0>(zeroLanes(), delta.flanked[before].cells), delta.flanked[after].cells);
+        Lanes f = zeroLanes();
+        if constexpr (changesFlankedFlanks<Mover, Target>())
+          f = insertLane<L + 1>(insertLane<0>(f, delta.flanked[before].flanks), delta.flanked[after].flanks);
+        [&]<int... T>(std::integer_sequence<int, T...>) {
+          ((x = insertLane<T + 1>(x, inner[code[T]].cells), f = insertLane<T + 1>(f, inner[code[T]].flanks)), ...);
+        }(std::make_integer_sequence<int, L>{});
+        lanes[I] = {x, f};
       });
     }
-    if (sides & After) [[likely]] {
-      const int after = w[L] + FlankOffset;
-      forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
-        const DeltaPair& delta = PairedDelta<Mover, Target>.flanked[after];
-        lanes[I].x = insertLane<L + 1>(lanes[I].x, delta.cells);
-        if constexpr (changesFlankedFlanks<Mover, Target>()) lanes[I].afterFlanks = delta.flanks;
-      });
-    }
-    forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
-      const DeltaPair* inner = PairedDelta<Mover, Target>.inner.data() + InnerOffset;
-      Lanes& x = lanes[I].x;
-      Lanes& f = lanes[I].f;
-      [&]<int... T>(std::integer_sequence<int, T...>) {
-        ((x = insertLane<T + 1>(x, inner[code[T]].cells), f = insertLane<T + 1>(f, inner[code[T]].flanks)), ...);
-      }(std::make_integer_sequence<int, L>{});
-      if constexpr (changesFlankedFlanks<Mover, Target>()) {
-        const int beforeFlanks = lanes[I].beforeFlanks, afterFlanks = lanes[I].afterFlanks;
-        if (const int both = beforeFlanks + afterFlanks; both != 0)
-          add(tables[I] + run.start, (sides & Before) ? 4 : L - 1, both);
-        if (beforeFlanks != 0 && (sides & BeforeOuter)) add(tables[I] + run.start, -2, beforeFlanks);
-        if (afterFlanks != 0 && (sides & AfterOuter)) add(tables[I] + run.start, L + 5, afterFlanks);
-      }
-    });
   }
-  forEachTarget<Targets...>([&]<std::size_t I, Player>() {
+  forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
     std::int16_t* g = tables[I] + run.start;
     const Lanes x = lanes[I].x, f = lanes[I].f;
     // Sums over lanes j-1 .. j, j-3 .. j and j-4 .. j.
@@ -253,6 +281,10 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
         add(g, L + 4, laneAt<L + 5>(v));
       else
         add(g, L + 4, tail(L + 4));
+    }
+    if constexpr (StandardRule && changesFlankedFlanks<Mover, Target>()) {
+      if (sides & BeforeOuter) add(g, -2, laneAt<0>(f));
+      if (sides & AfterOuter) add(g, L + 5, laneAt<L + 1>(f));
     }
   });
 }

@@ -304,6 +304,26 @@ VIREO_LANES Lanes placesDescending(Lanes lanes) {
   return above;
 }
 
+// Gain updates: the changes of a run of windows, four per window, turned into lanes.
+
+/// Lanes 0 .. 3 from the eight bytes at `from` (four 16-bit values), lanes 4 .. 7 zero.
+template <typename T>
+VIREO_LANES Lanes loadLowLanes(const T* from) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+}
+/// rows[i] holds four values in lanes 0 .. 3 (the upper lanes are not read); lane i of
+/// columns[k] becomes lane k of rows[i], for i = 0 .. 7 and k = 0 .. 3.
+VIREO_LANES void transposeFours(const Lanes (&rows)[8], Lanes (&columns)[4]) {
+  const Lanes r01 = _mm_unpacklo_epi16(rows[0], rows[1]), r23 = _mm_unpacklo_epi16(rows[2], rows[3]);
+  const Lanes r45 = _mm_unpacklo_epi16(rows[4], rows[5]), r67 = _mm_unpacklo_epi16(rows[6], rows[7]);
+  const Lanes low03 = _mm_unpacklo_epi32(r01, r23), high03 = _mm_unpackhi_epi32(r01, r23);
+  const Lanes low47 = _mm_unpacklo_epi32(r45, r67), high47 = _mm_unpackhi_epi32(r45, r67);
+  columns[0] = _mm_unpacklo_epi64(low03, low47);
+  columns[1] = _mm_unpackhi_epi64(low03, low47);
+  columns[2] = _mm_unpacklo_epi64(high03, high47);
+  columns[3] = _mm_unpackhi_epi64(high03, high47);
+}
+
 #undef VIREO_LANES
 #undef VIREO_UNROLLED
 
