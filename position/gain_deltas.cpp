@@ -171,15 +171,15 @@ template <Player... Targets, typename Body>
 // when the flanked windows exist (then they lie on the board). The flank changes of the
 // flanked windows go to the stone's own cell (m = 4, or L-1 when only a window after it is
 // flanked) and to the far cells m = -2 and m = L+5 when on the board. No other cell is
-// touched. Step is the line's step, or 0 when `step` gives it.
+// touched. Step is the line's step.
 // The codes and the run's sides are read once, whatever the number of targets; each
 // target's lanes are formed from them with its own delta tables and added to its own table.
 // Inlined by force, as applyLine: with two targets the compiler would leave the five-window
 // runs as calls.
 template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
-[[gnu::always_inline]] inline void slideRun(TargetGains<Targets...> tables, const WindowCode* codes, const LineRun& run,
-                                            int step) {
-  const int s = Step != 0 ? Step : step;
+[[gnu::always_inline]] inline void slideRun(TargetGains<Targets...> tables, const WindowCode* codes,
+                                            const LineRun& run) {
+  constexpr int s = Step;
   const WindowCode* w = codes + run.first;
   std::array<int, L> code;
   for (int t = 0; t < L; ++t) code[t] = w[t];
@@ -265,8 +265,8 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
       return (m == 7 ? laneAt<7>(z) : m == 8 ? laneAt<6>(y) : laneAt<6>(x)) + flank;
     };
     if (StandardRule && (sides & Before)) add(g, -1, laneAt<0>(v));
-    if constexpr (Step == 1 && L == 5) {
-      // Cells 0 .. 7 are consecutive: one vector addition.
+    if constexpr (Step == 1 && L >= 4) {
+      // Cells 0 .. 7 are consecutive and the run's: one vector addition.
       storeLanes(g, addLanes(loadLanes(g), lanesDown<1>(v)));
       add(g, 7, tail(7));
     } else {
@@ -290,14 +290,14 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
 }
 
 // Runs shorter than five windows: lines near the edges.
-template <Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
-[[gnu::noinline]] void slideShortRun(TargetGains<Targets...> tables, const WindowCode* codes,
-                                     const LineRun& run, int step) {
+template <int D, Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
+[[gnu::noinline]] void slideShortRun(TargetGains<Targets...> tables, const WindowCode* codes, const LineRun& run) {
+  constexpr int Step = DirectionStep[D];
   switch (run.length) {
-    case 1: slideRun<1, 0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, step); break;
-    case 2: slideRun<2, 0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, step); break;
-    case 3: slideRun<3, 0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, step); break;
-    case 4: slideRun<4, 0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, step); break;
+    case 1: slideRun<1, Step, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run); break;
+    case 2: slideRun<2, Step, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run); break;
+    case 3: slideRun<3, Step, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run); break;
+    case 4: slideRun<4, Step, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run); break;
     default: break;
   }
 }
@@ -306,9 +306,9 @@ template <int D, Player Mover, int InnerOffset, int FlankOffset, Player... Targe
 [[gnu::always_inline]] inline void applyLine(TargetGains<Targets...> tables, const WindowCode* codes,
                                              const LineRun& run) {
   if (run.length == 5)
-    slideRun<5, DirectionStep[D], Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, 0);
+    slideRun<5, DirectionStep[D], Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run);
   else
-    slideShortRun<Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run, DirectionStep[D]);
+    slideShortRun<D, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run);
 }
 
 // A window's change times the window's weight.
