@@ -160,8 +160,8 @@ template <Player... Targets, typename Body>
 // 16-bit lanes (the gains wrap in 16 bits, so lane sums are exact). Lanes of x hold the
 // changes to the cells of consecutive windows of the line: lane 0 the window the stone
 // flanks before it, lanes 1 .. L the run, lane L+1 the window the stone flanks after it (0
-// for a window that does not exist, and the lanes above). Lanes 1 .. L of f hold the changes
-// to the flank cells of the run's windows. Cell m of the line (m = 0 the run's first cell)
+// for a window that does not exist, and the lanes above). The same lanes of f hold the
+// changes to the flank cells of those windows. Cell m of the line (m = 0 the run's first cell)
 // lies in the windows of lanes m-3 .. m+1, flanks the windows of lanes m+2 and m-4, and so
 // gets the sum of x over lanes m-3 .. m+1 plus f in lanes m+2 and m-4: lane m+1 of v below
 // for m = -1 .. 6; for m = 7, 8 and 9 (past the last lane of v) the partial sums z, y and x:
@@ -218,11 +218,10 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
       lanes[I] = {insertLanes<L, 1>(zeroLanes(), [&](int t) { return inner[code[t]]; }), zeroLanes()};
     });
   } else {
-    // Lanes 0 and L+1 hold the windows the stone flanks, their flank changes in f too: the
-    // flank cells of the one before it are m = -2 and the stone (m = 4), of the one after it
-    // the stone (m = L-1) and m = L+5, which the sums below reach but for the far cells. On a
-    // side without a flanked window the code is masked to 0, which changes nothing: no test,
-    // no lost prediction on the sides of a run.
+    // The flanked windows' flank changes in lanes 0 and L+1 of f reach the stone through the
+    // sums below like any flank change; only the far cells m = -2 and m = L+5 are written
+    // apart. On a side without a flanked window the code is masked to 0, which changes
+    // nothing: no test, no lost prediction on the sides of a run.
     const unsigned before = unsigned(codes[run.before] + FlankOffset) & run.beforeMask;
     const unsigned after = unsigned(codes[run.after] + FlankOffset) & run.afterMask;
     if constexpr (sizeof...(Targets) == 2) {

@@ -1,5 +1,6 @@
 // The lane helpers against plain loops over the eight values: reductions with the extreme in
-// every lane and at the ends of the signed range, lane masks, gathers and byte masks.
+// every lane and at the ends of the signed range, lane masks, gathers, byte masks and the
+// transpose of four-value records into lanes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +98,23 @@ TEST(Lanes, ZeroBytesOfEight) {
                         {0x00ff00ff00ff00ffu, 0xaa},
                         {0x8000000000000000u, 0x7f}};
   for (const Case& c : cases) EXPECT_EQ(zeroBytes(c.bytes), c.zeros) << std::hex << c.bytes;
+}
+
+TEST(Lanes, FourValueRecordsTransposeIntoLanes) {
+  // Record r holds values[4r .. 4r+3]; a full load of a record brings the next one into its
+  // upper lanes, which the transpose must not read.
+  std::array<std::int16_t, 36> values;
+  for (int i = 0; i < 36; ++i) values[i] = std::int16_t(100 * (i / 4) + i % 4 - 300);
+  EXPECT_EQ(lanesOf(loadLowLanes(values.data() + 4)), (Eight{-200, -199, -198, -197, 0, 0, 0, 0}));
+  Lanes rows[8];
+  for (int r = 0; r < 8; ++r) rows[r] = loadLanes(values.data() + 4 * r);
+  Lanes columns[4];
+  transposeFours(rows, columns);
+  for (int k = 0; k < 4; ++k) {
+    Eight expected;
+    for (int r = 0; r < 8; ++r) expected[r] = values[4 * r + k];
+    EXPECT_EQ(lanesOf(columns[k]), expected) << "column " << k;
+  }
 }
 
 /// sortLanesDescending over Blocks blocks of `values` against std::sort.
