@@ -25,8 +25,10 @@ inline void addTo(std::int16_t* gains, int cell, int delta) { gains[cell] = std:
 // starts on the cell when one is flanked after it (cell L-1 of a run of L windows). `place`:
 // the cell's own place in its run, in steps from the run's first cell (4 unless the line
 // begins fewer than four steps before the cell). `before` and `after`: the flanked windows,
-// or the run's first window where there is none; `beforeMask` and `afterMask` keep all
-// bits of a code read from a flanked window and none of one read in its stead.
+// or the run's first window where there is none. The masks, all bits (-1) when their side
+// bit is set and none (0) when not, let the updates pass over a missing side without a
+// test: a code read in a missing window's stead is masked to 0, a change for a cell off the
+// board to 0 and its place to the run's first cell.
 enum LineSides : std::uint8_t { Before = 1, After = 2, BeforeOuter = 4, AfterOuter = 8 };
 
 struct LineRun {
@@ -37,7 +39,7 @@ struct LineRun {
   std::uint8_t place;
   std::uint8_t unused;
   std::uint16_t before, after;
-  std::uint16_t beforeMask, afterMask;
+  std::int8_t beforeMask, afterMask, beforeOuterMask, afterOuterMask;
 };
 
 constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRuns() {
@@ -48,7 +50,7 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
       const WindowRun& run = CellWindowRanges[cell][d];
       LineRun& line = runs[cell][d];
       line = {run.first, std::int16_t(run.end == run.first ? 0 : run.start), std::uint8_t(run.end - run.first), 0, 0, 0,
-              run.first, run.first, 0, 0};
+              run.first, run.first, 0, 0, 0, 0};
       if (run.end != run.first) {
         line.place = std::uint8_t((cell - run.start) / DirectionStep[d]);
         if (line.place > 4 || run.start + line.place * DirectionStep[d] != cell) throw "the cell is not in its run";
@@ -77,8 +79,10 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
                                                               WindowTable[run.end - 1].start + 5 * DirectionStep[d];
       if (firstHasBefore != bool(line.sides & Before) || lastHasAfter != bool(line.sides & After))
         throw "outer flank cells and flanked windows disagree";
-      if (line.sides & Before) line.before = std::uint16_t(run.first - 1), line.beforeMask = 0xffff;
-      if (line.sides & After) line.after = run.end, line.afterMask = 0xffff;
+      if (line.sides & Before) line.before = std::uint16_t(run.first - 1), line.beforeMask = -1;
+      if (line.sides & After) line.after = run.end, line.afterMask = -1;
+      if (line.sides & BeforeOuter) line.beforeOuterMask = -1;
+      if (line.sides & AfterOuter) line.afterOuterMask = -1;
       if ((line.sides & Before) && run.start + 4 * DirectionStep[d] != cell)
         throw "a flanked window before the cell, yet the run does not end on it";
       if ((line.sides & After) && run.start + (run.end - run.first - 1) * DirectionStep[d] != cell)
@@ -211,7 +215,6 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
     Lanes x, f;
   };
   std::array<LineLanes, sizeof...(Targets)> lanes;
-  const int sides = StandardRule ? run.sides : 0;
   if constexpr (!StandardRule) {
     forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
       const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
@@ -222,8 +225,8 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
     // sums below like any flank change; only the far cells m = -2 and m = L+5 are written
     // apart. On a side without a flanked window the code is masked to 0, which changes
     // nothing: no test, no lost prediction on the sides of a run.
-    const unsigned before = unsigned(codes[run.before] + FlankOffset) & run.beforeMask;
-    const unsigned after = unsigned(codes[run.after] + FlankOffset) & run.afterMask;
+    const unsigned before = unsigned((codes[run.before] + FlankOffset) & run.beforeMask);
+    const unsigned after = unsigned((codes[run.after] + FlankOffset) & run.afterMask);
     if constexpr (sizeof...(Targets) == 2) {
       const QuadDeltaTables& delta = QuadDelta<Mover, Targets...>;
       Lanes rows[8];
@@ -263,7 +266,6 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
       const int flank = StandardRule ? m == 7 ? laneAt<3>(f) : m == 8 ? laneAt<4>(f) : laneAt<5>(f) : 0;
       return (m == 7 ? laneAt<7>(z) : m == 8 ? laneAt<6>(y) : laneAt<6>(x)) + flank;
     };
-    if (StandardRule && (sides & Before)) add(g, -1, laneAt<0>(v));
     if constexpr (Step == 1 && L >= 4) {
       // Cells 0 .. 7 are consecutive and the run's: one vector addition.
       storeLanes(g, addLanes(loadLanes(g), lanesDown<1>(v)));
@@ -275,15 +277,16 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
       if constexpr (L + 3 >= 7) add(g, 7, tail(7));
     }
     if constexpr (L + 3 >= 8) add(g, 8, tail(8));
-    if (StandardRule && (sides & After)) {
-      if constexpr (L + 4 <= 6)
-        add(g, L + 4, laneAt<L + 5>(v));
-      else
-        add(g, L + 4, tail(L + 4));
-    }
-    if constexpr (StandardRule && changesFlankedFlanks<Mover, Target>()) {
-      if (sides & BeforeOuter) add(g, -2, laneAt<0>(f));
-      if (sides & AfterOuter) add(g, L + 5, laneAt<L + 1>(f));
+    if constexpr (StandardRule) {
+      // The cells beside the run, each on the board or not by its mask (written after the
+      // run's cells: a narrow write before the wide read of the same cells would stall it).
+      const auto addBeside = [&](int m, int delta, int mask) { addTo(g, (m * s) & mask, delta & mask); };
+      addBeside(-1, laneAt<0>(v), run.beforeMask);
+      addBeside(L + 4, L + 4 <= 6 ? laneAt<(L + 5) % 8>(v) : tail(L + 4), run.afterMask);
+      if constexpr (changesFlankedFlanks<Mover, Target>()) {
+        addBeside(-2, laneAt<0>(f), run.beforeOuterMask);
+        addBeside(L + 5, laneAt<L + 1>(f), run.afterOuterMask);
+      }
     }
   });
 }
