@@ -190,6 +190,23 @@ inline std::int16_t greatestOf(const std::int16_t* values, int size) {
   return greatestLane(greatest);
 }
 
+/// The greatest of ranks[0 .. size-1] (readable in whole blocks of eight) and its place, in
+/// one pass: each lane keeps the place where its greatest first rose. An exact rank holds its
+/// cell, so only one lane holds it and the place is its own; for a rank in the lowest band
+/// the place may be another cell's.
+inline std::int16_t greatestRankOf(const std::int16_t* ranks, int size, int& at) {
+  Lanes greatest = everyLane(INT16_MIN), places = laneNumbers(), placeOfGreatest = zeroLanes();
+  for (int i = 0; i < size; i += 8) {
+    const Lanes blockRanks = loadLanes(ranks + i);
+    placeOfGreatest = maxLanes(placeOfGreatest, keepLanes(greaterLanes(blockRanks, greatest), places));
+    greatest = maxLanes(greatest, blockRanks);
+    places = addLanes(places, everyLane(8));
+  }
+  const Lanes top = spreadGreatest(greatest);
+  at = greatestLane(keepLanes(equalLanes(greatest, top), placeOfGreatest));
+  return firstLane(top);
+}
+
 /// The first place of `rank`, which ranks[] holds, searched in blocks of eight.
 inline int findRank(const std::int16_t* ranks, std::int16_t rank) {
   const Lanes wanted = everyLane(rank);
@@ -294,13 +311,18 @@ CellIndex SelectionOrder::pick(MoveList& list) {
   std::int16_t* keys = keys_.data() + first;
   std::int16_t* ranks = ranks_.data() + first;
   const int size = size_ - first;
+  // The scan's greatest rank is searched for; a later pick finds its place as it finds it.
   std::int16_t rank = firstRank_;
+  int at = -1;
   if (first > 0) {
-    rank = greatestOf(ranks, size);
+    rank = greatestRankOf(ranks, size, at);
     // All left in the lowest band: ranked again, against the greatest key left.
-    if (rank < LeastExactRank) rank = rankAgain(keys, ranks, size, everyLane(greatestOf(keys, size)));
+    if (rank < LeastExactRank) {
+      rank = rankAgain(keys, ranks, size, everyLane(greatestOf(keys, size)));
+      at = -1;
+    }
   }
-  const int at = findRank(ranks, rank);
+  if (at < 0) at = findRank(ranks, rank);
   std::swap(keys[at], keys[0]);
   ranks[at] = ranks[0];
   ranks[0] = rank;

@@ -296,6 +296,32 @@ TEST_F(NodeOrderingTest, AGreatestKeyFarAboveTheFirstBlockPicksAndSortsLikeTheRe
   }
 }
 
+TEST_F(NodeOrderingTest, ALaterPickFindsTheBestInEveryPlace) {
+  // After the first pick, the best of the rest lies in each place of ranges that end inside
+  // a block or on its end, once with every other key below it and once with the second best
+  // in the place before it; the pick swaps it from there to the cursor.
+  for (const int size : {2, 3, 8, 9, 16, 17, 30}) {
+    for (int best = 1; best < size; ++best) {
+      for (const bool closeSecond : {false, true}) {
+        std::vector<CellIndex> all;
+        for (int i = 0; i < size; ++i) all.push_back(CellIndex(3 * i + 1));
+        for (int i = 0; i < size; ++i) gains.gains[all[i]] = std::int16_t(i % 5);
+        gains.gains[all[0]] = 50;  // the first pick
+        gains.gains[all[best]] = 40;
+        if (closeSecond && best > 1) gains.gains[all[best - 1]] = 39;
+        setCells(all);
+        SelectionOrder order(list, gains, threats, ScoutFourBonus);
+        ASSERT_EQ(order.pick(list), all[0]);
+        const auto trace = testing::Message() << "size " << size << " best " << best << " second " << closeSecond;
+        ASSERT_EQ(order.pick(list), all[best]) << trace;
+        std::vector<CellIndex> expected = all;
+        std::swap(expected[1], expected[best]);
+        ASSERT_EQ(cells(0, size), expected) << trace;
+      }
+    }
+  }
+}
+
 TEST_F(NodeOrderingTest, PickingSwapsTheBestToTheCursor) {
   setCells({10, 11, 12, 13});
   gains.gains[10] = 0;
