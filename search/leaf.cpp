@@ -1,5 +1,6 @@
 // The horizon node: the Opponent's best one-move answer to the Engine's last move, read from
 // the threat maps and the gains without searching.
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -47,6 +48,17 @@ class ReplyCells {
     for (int i = 0; i < whole_; i += 8)
       if (!visit(parent_.cells.data() + i)) return false;
     for (int i = 0; i < tailSize_; i += 8)
+      if (!visit(tail_.data() + i)) return false;
+    return true;
+  }
+  /// As forEachBlock, over the first `blocks` blocks only.
+  template <typename Visit>
+  bool forEachLeadingBlock(int blocks, Visit&& visit) const {
+    const int whole = std::min(whole_, 8 * blocks);
+    for (int i = 0; i < whole; i += 8)
+      if (!visit(parent_.cells.data() + i)) return false;
+    const int tail = std::min(tailSize_, 8 * blocks - whole);
+    for (int i = 0; i < tail; i += 8)
       if (!visit(tail_.data() + i)) return false;
     return true;
   }
@@ -186,14 +198,20 @@ Value bestReply(const Horizon& h, const ReplyCells& cells, const GainTable& gain
   return reached ? h.beta : greatestLane(best);
 }
 
-/// Whether a cell of the blocks whose gain the Engine's last move leaves as it was reaches
-/// beta: then so does the best reply. Read from the parent's gains, without the move's
-/// changes.
+/// The blocks of the parent's list that unchangedReplyReaches reads. Its first cells are the
+/// Engine's best-ordered moves, where an Opponent answer that reaches beta is nearly always
+/// found when one is found at all; reading the rest only delays the full scan, which reaches
+/// beta on the same cells.
+inline constexpr int LeadingReplyBlocks = 2;
+
+/// Whether a cell of the leading blocks whose gain the Engine's last move leaves as it was
+/// reaches beta: then so does the best reply. Read from the parent's gains, without the
+/// move's changes.
 bool unchangedReplyReaches(const Horizon& h, const ReplyCells& cells) {
   const GainTable& gains = h.parent.gainsOf(Opponent);
   const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1));
   const Lanes last = everyLane(std::int16_t(h.lastMove));
-  return !cells.forEachBlock([&](const CellIndex* block) {
+  return !cells.forEachLeadingBlock(LeadingReplyBlocks, [&](const CellIndex* block) {
     const Lanes reaching = dropLanes(equalLanes(loadLanes(block), last),
                                      greaterLanes(replyValues(block, gains, eval), belowBeta));
     for (unsigned lanes = laneBits(reaching); lanes != 0; lanes &= lanes - 1)
@@ -250,9 +268,9 @@ Value opponentLeaf(Position& position, const SearchPly* node, Value alpha, Value
   // One four: the block is the only answer.
   if (isSinglePartner(fourPartner)) return answerForcedBlock(h, CellIndex(fourPartner));
 
-  // No four: any candidate may answer. A cell of the parent's list out of the move's reach
-  // that reaches beta settles the best static value without the Opponent's gains after the
-  // move, and without the entering cells.
+  // No four: any candidate may answer. A cell among the parent's first ones, out of the
+  // move's reach, that reaches beta settles the best static value without the Opponent's
+  // gains after the move, and without the entering cells.
   ReplyCells cells(parent.moves, lastMove);
   GainTable gains;
   const bool reached = unchangedReplyReaches(h, cells);
