@@ -164,10 +164,12 @@ struct Horizon {
   /// Whether the Engine's double-four cells cannot change a result: it is alpha already, and
   /// the loss they may bring (fewer answers, or none) is not above alpha either.
   bool standsAgainstDoubleFours(Value result) const { return result == alpha && lossValue(ply + 4u) <= alpha; }
-  /// The Opponent's gains with the Engine's last move counted.
+  /// The Opponent's gains with the Engine's last move counted. The entry of lastMove, where
+  /// no answer goes, holds alpha - eval: its static value is alpha, which raises no best.
   void opponentGainsAfter(GainTable& gains) const {
     copyGainTable(gains, parent.gainsOf(Opponent));
     applyOpponentGainDeltasHorizon(gains, position, lastMove);
+    gains.gains[lastMove] = std::int16_t(alpha - eval);
   }
   /// One cell's gain for the Opponent with the Engine's last move counted.
   std::int16_t opponentGainAfter(CellIndex cell) const {
@@ -185,14 +187,12 @@ struct Horizon {
 };
 
 /// The best static value among the candidates, clamped: beta as soon as one reaches it. The
-/// lanes `dropped` sets in a block (a mask over its eight cells) are no answers; it drops the
-/// lanes of lastMove at least.
-template <typename Dropped>
-Value bestReply(const Horizon& h, const ReplyCells& cells, const GainTable& gains, Dropped&& dropped) {
-  const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1)), least = everyLane(INT16_MIN);
+/// lanes of lastMove read its entry of the gains after the move, which gives them alpha.
+Value bestReply(const Horizon& h, const ReplyCells& cells, const GainTable& gains) {
+  const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1));
   Lanes best = everyLane(h.alpha);
   const bool reached = !cells.forEachBlock([&](const CellIndex* block) {
-    best = maxLanes(best, selectLanes(dropped(block), least, replyValues(block, gains, eval)));
+    best = maxLanes(best, replyValues(block, gains, eval));
     return laneBits(greaterLanes(best, belowBeta)) == 0;
   });
   return reached ? h.beta : greatestLane(best);
@@ -236,19 +236,37 @@ Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
 }
 
 /// The Engine holds double-four cells after its last move: only the cells that defuse them
-/// all, or that make a four for the Opponent, are answers; a loss when there is none. The
-/// lanes of lastMove drop out with the rest: its stone defuses nothing and makes no four.
+/// all, or that make a four for the Opponent, are answers; a loss when there is none. One
+/// scan finds the best static value among the answers and whether there is one; lastMove's
+/// lanes drop out with the rest (its stone defuses nothing and makes no four).
 Value answerDoubleFours(const Horizon& h, const ReplyCells& cells, const GainTable& gains,
                         const ThreatMap& engineThreats) {
-  ThreatMap opponentCopy;
-  const ThreatMap& opponentThreats = withoutCell(opponentCopy, h.opponentThreats(), h.lastMove);
-  CoverCounts covers;
-  countCovers(covers, engineThreats);
-  const auto dropped = [&](const CellIndex* block) {
-    return undefendedLanes(block, covers, engineThreats, opponentThreats);
+  // A cell that defuses every group defuses the first: its owner or one of its two members.
+  const PartnerGroup& first = engineThreats.groups[0];
+  const auto defusing = [&](CellIndex cell) {
+    return everyLane(std::int16_t(defusesEveryGroup(engineThreats, cell) ? cell : NoMove));
   };
-  if (cells.forEachBlock([&](const CellIndex* block) { return allLanesSet(dropped(block)); })) return h.lost();
-  return bestReply(h, cells, gains, dropped);
+  const bool pair = first.count == 2;
+  const Lanes defuse0 = defusing(first.owner), defuse1 = pair ? defusing(first.members[0]) : everyLane(NoMove),
+              defuse2 = pair ? defusing(first.members[1]) : everyLane(NoMove);
+  // The Opponent's stone makes a four where a partner is left once lastMove's links go: a
+  // partner other than lastMove (a group keeps at least one).
+  const ThreatMap& opponentThreats = h.opponentThreats();
+  const Lanes none = everyLane(NoMove), last = everyLane(std::int16_t(h.lastMove));
+  const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1)), least = everyLane(INT16_MIN);
+  Lanes best = everyLane(h.alpha);
+  Lanes allDropped = equalLanes(none, none);  // every lane set until an answer is met
+  const bool reached = !cells.forEachBlock([&](const CellIndex* block) {
+    const Lanes cell = loadLanes(block);
+    const Lanes partner = gatherCellLanes(block, [&](CellIndex x) { return opponentThreats.partner[x]; });
+    const Lanes noFour = orLanes(orLanes(equalLanes(partner, none), equalLanes(partner, last)), equalLanes(cell, last));
+    const Lanes dropped = dropLanes(equalToAny(cell, defuse0, defuse1, defuse2), noFour);
+    allDropped = keepLanes(allDropped, dropped);
+    best = maxLanes(best, selectLanes(dropped, least, replyValues(block, gains, eval)));
+    return laneBits(greaterLanes(best, belowBeta)) == 0;
+  });
+  if (reached) return h.beta;
+  return allLanesSet(allDropped) ? h.lost() : greatestLane(best);
 }
 
 }  // namespace
@@ -282,8 +300,7 @@ Value opponentLeaf(Position& position, const SearchPly* node, Value alpha, Value
     // The best static value among all the candidates, read first: when it is alpha already,
     // double fours change nothing.
     h.opponentGainsAfter(gains);
-    const Lanes last = everyLane(std::int16_t(lastMove));
-    best = bestReply(h, cells, gains, [&](const CellIndex* block) { return equalLanes(loadLanes(block), last); });
+    best = bestReply(h, cells, gains);
     if (h.standsAgainstDoubleFours(best)) return best;
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "search/defence.h"
 #include "search_helpers.h"
 
 namespace vireo::test {
@@ -154,6 +155,68 @@ TEST_F(LeafTest, QuietValueIsTheBestReplyRecomputed) {
     }
   }
   EXPECT_GT(checked, 40);
+}
+
+// For random positions and engine moves that make no four but leave double-four cells, the
+// node's value is the best evaluation, recomputed from scratch, after the replies that defuse
+// every group or make a four (both maps rebuilt after the move), or a loss when there is none;
+// clamped to the window.
+TEST_F(LeafTest, DoubleFourValueIsTheBestDefenceRecomputed) {
+  std::mt19937_64 rng(29);
+  int checked = 0, lost = 0;
+  for (int game = 0; game < 3000 && checked < 1500; ++game) {
+    // Stones in runs of one to three along a random line, two thirds or half of them the
+    // Engine's: threes for both players.
+    GameRecord record;
+    const int runs = 4 + int(rng() % 10), engineShare = 2 + int(game % 2);
+    int stones = 0;
+    for (int i = 0; i < runs; ++i) {
+      const int x = N / 2 - 4 + int(rng() % 9), y = N / 2 - 4 + int(rng() % 9);
+      const int d = int(rng() % 4), dx = d == 1 ? 0 : 1, dy = d == 0 ? 0 : (d == 2 ? -1 : 1);
+      const Player player = int(rng() % engineShare) != 0 ? Engine : Opponent;
+      for (int j = 0, length = 1 + int(rng() % 3); j < length; ++j) {
+        const int cx = x + j * dx, cy = y + j * dy;
+        if (cx < 0 || cx >= N || cy < 0 || cy >= N || record.board[cellAt(cx, cy)] != Empty) break;
+        addLine(record, cx, cy, 0, 0, 1, player);
+        ++stones;
+      }
+    }
+    Position position = load(record);
+    ParentNode parent(position, Engine);
+    for (int k = 0; k < parent.moves.count; ++k) {
+      const CellIndex m = parent.moves.cells[k];
+      if (hasPartner(parent.engineThreats, m)) continue;
+      GameRecord after = record;
+      after.board[m] = Engine;
+      const Position afterMove = load(after);
+      ThreatMap engineThreats, opponentThreats;
+      buildThreatMap(engineThreats, afterMove, Engine);
+      if (engineThreats.groupCount == 0) continue;
+      buildThreatMap(opponentThreats, afterMove, Opponent);
+      const std::uint16_t ply = std::uint16_t(stones + 2);
+      Value best = lossValue(ply + 4u);
+      bool answered = false;
+      for (int c = 0; c < CellCount; ++c) {
+        if (afterMove.board[c] != Empty) continue;
+        bool near = false;
+        for (int i = 0; i < NeighbourTable[c].count(); ++i) near |= afterMove.board[NeighbourTable[c].cells[i]] != Empty;
+        if (!near || !(defusesEveryGroup(engineThreats, CellIndex(c)) || hasPartner(opponentThreats, CellIndex(c))))
+          continue;
+        const Value v = scratchValueAfter(position, m, CellIndex(c));
+        best = answered ? std::max(best, v) : v;
+        answered = true;
+      }
+      SCOPED_TRACE(::testing::Message() << "game " << game << " move " << m);
+      EXPECT_EQ(leafAfter(parent, m, ply, -31000, 31000), best);
+      EXPECT_EQ(leafAfter(parent, m, ply, -31000, Value(best - 3)), Value(best - 3));
+      EXPECT_EQ(leafAfter(parent, m, ply, Value(best + 3), 31000), Value(best + 3));
+      lost += !answered;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 1500);
+  EXPECT_GT(lost, 0);
+  EXPECT_LT(lost, checked);
 }
 
 TEST_F(LeafTest, FullBoardIsADraw) {
