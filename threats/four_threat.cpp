@@ -3,7 +3,6 @@
 
 #include <array>
 #include <bit>
-#include <optional>
 
 #include "threats/line_neighbours.h"
 
@@ -102,12 +101,42 @@ bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defende
   return false;
 }
 
-}  // namespace
-
+/// The attacker's four on fourCell, completed on `block`, that the shortcut of answerFour
+/// leaves open: the block, and the step after it. Out of line, so that the shortcut stays
+/// short where nextFour inlines it.
 template <Player Attacker>
-Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& defenderThreats,
-                 const ThreatMap& attackerThreats, CellIndex fourCell, CellIndex lastFourCell) {
+[[gnu::noinline]] Value blockFour(Position& position, std::int16_t nextDepth, std::uint16_t ply,
+                                  const ThreatMap& defenderThreats, const ThreatMap& attackerThreats,
+                                  CellIndex fourCell, CellIndex block, bool blockIsFour, std::uint32_t madeThrees,
+                                  CellIndex lastFourCell) {
   constexpr Player Defender = otherPlayer(Attacker);
+  const PlacedStone four(position, fourCell, Attacker);
+  ThreatMap attacker;
+  copyThreatMap(attacker, attackerThreats);
+  updateOwnThreatMap(attacker, position, fourCell,
+                     {madeThrees, flankedHits(position, fourCell, killedThreeCodes(Attacker))});
+
+  // A quiet block that leaves a double-four cell standing loses at once.
+  if (!blockIsFour && doubleFourSurvives(attacker, block)) return lossValue(ply + SurvivingGroupPlies);
+  if (!playsFours(nextDepth)) return 0;
+  // The block's stone takes its cell out of the attacker's links as well.
+  unlinkCell(attacker, block);
+
+  ThreatMap defenderCopy;
+  const ThreatMap& defender = withoutCell(defenderCopy, defenderThreats, fourCell);
+  position.board[block] = Defender;
+  const Value result = nextFour<Attacker>(position, nextDepth, std::uint16_t(ply + 1), attacker, defender, block,
+                                          lastFourCell);
+  position.board[block] = Empty;
+  return Value(-result);
+}
+
+/// answerFour, inlined into nextFour's loop: most fours end at the shortcut.
+template <Player Attacker>
+[[gnu::always_inline]] inline Value answerFourInline(Position& position, std::int16_t depth, std::uint16_t ply,
+                                                     const ThreatMap& defenderThreats,
+                                                     const ThreatMap& attackerThreats, CellIndex fourCell,
+                                                     CellIndex lastFourCell) {
   if (depth <= ThreatDepthFloor) return 0;
 
   // The four's completion cell, or a double four that wins outright.
@@ -136,26 +165,16 @@ Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, cons
       (!playsFours(nextDepth) ||
        !followUpPossible(attackerThreats, defenderThreats, blockIsFour, fourCell, block, lastFourCell)))
     return 0;
+  return blockFour<Attacker>(position, nextDepth, ply, defenderThreats, attackerThreats, fourCell, block, blockIsFour,
+                             madeThrees, lastFourCell);
+}
 
-  const PlacedStone four(position, fourCell, Attacker);
-  ThreatMap attacker;
-  copyThreatMap(attacker, attackerThreats);
-  updateOwnThreatMap(attacker, position, fourCell,
-                     {madeThrees, flankedHits(position, fourCell, killedThreeCodes(Attacker))});
+}  // namespace
 
-  // A quiet block that leaves a double-four cell standing loses at once.
-  if (!blockIsFour && doubleFourSurvives(attacker, block)) return lossValue(ply + SurvivingGroupPlies);
-  if (!playsFours(nextDepth)) return 0;
-  // The block's stone takes its cell out of the attacker's links as well.
-  unlinkCell(attacker, block);
-
-  ThreatMap defenderCopy;
-  const ThreatMap& defender = withoutCell(defenderCopy, defenderThreats, fourCell);
-  position.board[block] = Defender;
-  const Value result = nextFour<Attacker>(position, nextDepth, std::uint16_t(ply + 1), attacker, defender, block,
-                                          lastFourCell);
-  position.board[block] = Empty;
-  return Value(-result);
+template <Player Attacker>
+Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& defenderThreats,
+                 const ThreatMap& attackerThreats, CellIndex fourCell, CellIndex lastFourCell) {
+  return answerFourInline<Attacker>(position, depth, ply, defenderThreats, attackerThreats, fourCell, lastFourCell);
 }
 
 template <Player Attacker>
@@ -169,39 +188,36 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
   const std::int16_t counter = defenderThreats.partner[blockCell];
   if (isGroupRef(counter)) return 0;
 
-  // The block's stone and the defender's links after it, made when the first four is tried.
-  std::optional<PlacedStone> block;
+  // The fours to try: the linked cells on the lines through the previous four, within reach,
+  // or, when the block made a four, its completion, which the attacker must block with a four.
+  CellBits fours{};
+  std::uint64_t any = 0;
+  if (counter == std::int16_t(NoMove)) {
+    const CellBits& near = LineNeighbourSets[lastFourCell];
+    for (int w = 0; w < CellWords; ++w) any |= fours[w] = attackerThreats.linked[w] & near[w];
+  } else if (hasPartner(attackerThreats, CellIndex(counter))) {
+    addCell(fours, counter);
+    any = 1;
+  }
+  if (any == 0) return 0;
+
+  // The block's stone, and the defender's links after it.
+  const PlacedStone block(position, blockCell, Defender);
   ThreatMap defenderCopy;
-  const ThreatMap* defender = &defenderThreats;
+  const ThreatMap& defender = withOwnStone(defenderCopy, defenderThreats, position, Defender, blockCell);
   const std::int16_t nextDepth = std::int16_t(depth - ThreatStep);
   const std::uint16_t nextPly = std::uint16_t(ply + 1);
-  // Play the attacker's four on x and return its value from the attacker's view.
-  auto playFour = [&](CellIndex x) {
-    if (!block) {
-      block.emplace(position, blockCell, Defender);
-      defender = &withOwnStone(defenderCopy, defenderThreats, position, Defender, blockCell);
+  // In ascending order, a word at a time; the first four that wins ends the search (the
+  // defender's answer is 0 or a loss).
+  for (int w = 0; w < CellWords; ++w)
+    for (std::uint64_t bits = fours[w]; bits != 0; bits &= bits - 1) {
+      const CellIndex x = CellIndex(w * 64 + std::countr_zero(bits));
+      position.board[x] = Attacker;
+      const Value v = answerFourInline<Attacker>(position, nextDepth, nextPly, defender, attackerThreats, x, x);
+      position.board[x] = Empty;
+      if (v != 0) return Value(-v);
     }
-    position.board[x] = Attacker;
-    const Value v = answerFour<Attacker>(position, nextDepth, nextPly, *defender, attackerThreats, x, x);
-    position.board[x] = Empty;
-    return Value(-v);
-  };
-
-  if (counter == std::int16_t(NoMove)) {
-    // A new four on the lines through the previous one: the linked cells within reach, in
-    // ascending order, a word at a time.
-    const CellBits& near = LineNeighbourSets[lastFourCell];
-    for (int w = 0; w < CellWords; ++w)
-      for (std::uint64_t fours = attackerThreats.linked[w] & near[w]; fours != 0; fours &= fours - 1) {
-        const Value v = playFour(CellIndex(w * 64 + std::countr_zero(fours)));
-        if (v >= DecisiveValue) return v;
-      }
-    return 0;
-  }
-  // The block made a four: the attacker must block its completion, and that block must be
-  // a four itself.
-  const CellIndex forced = CellIndex(counter);
-  return hasPartner(attackerThreats, forced) ? playFour(forced) : Value(0);
+  return 0;
 }
 
 template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,
