@@ -15,20 +15,10 @@ namespace {
 constexpr unsigned DoubleFourPlies = 2;
 constexpr unsigned SurvivingGroupPlies = 4;
 
-/// Members of a group that a block on the group's first two partners defuses.
-constexpr std::uint16_t PairGroup = 2;
-
-/// The block on b leaves at least one of the attacker's double-four cells intact: b is not
-/// the cell itself, nor one of the two partners of a cell that has only two.
-bool doubleFourSurvives(const ThreatMap& attacker, CellIndex b) {
-  for (int g = 0; g < attacker.groupCount; ++g) {
-    const PartnerGroup& group = attacker.groups[g];
-    const bool defused =
-        group.owner == b || (group.count == PairGroup && (group.members[0] == b || group.members[1] == b));
-    if (!defused) return true;
-  }
-  return false;
-}
+/// Most links one stone may add while no cell of the map has two partners, for a link that
+/// holds the block to be left out: each link opens at most two groups, and no cell has more
+/// than five partners then (one before, and at most four windows through the stone holding it).
+constexpr int MaxLinksWithoutLimits = MaxGroups / 2;
 
 /// Whether a step entered with this depth can still play a four that the next step answers:
 /// below that, every four it tries comes back unproven.
@@ -101,6 +91,46 @@ bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defende
   return false;
 }
 
+/// Bits set in x.
+constexpr int bitsIn(std::uint32_t x) {
+  x -= (x >> 1) & 0x55555555u;
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0fu;
+  return int((x * 0x01010101u) >> 24);
+}
+
+/// As flankedHits for the threes the attacker's stone on `cell` kills, read while the stone
+/// is not in the codes yet: a window it flanks holds one then when its code plus the stone's
+/// flank step is a killed three.
+template <Player Attacker>
+[[gnu::always_inline]] inline unsigned threesKilledBy(const Position& position, CellIndex cell) {
+  if constexpr (!StandardRule) return 0;
+  const FlankWindowRow& row = FlankWindows[cell];
+  const WindowCode* code = position.windowCodes.data();
+  const Lanes flanked = gatherLanes([&](int k) { return code[row.windows[k]]; });
+  return RunMatcher(killedThreeCodes(Attacker), flankStep(Attacker)).matchLanes(flanked) & ((1u << row.count()) - 1);
+}
+
+/// The attacker's links after its four and the block, as linksAfterBlock gives them;
+/// holdingBlock: the windows through fourCell that hold the block (windowsHolding).
+template <Player Attacker>
+[[gnu::always_inline]] inline void blockedLinks(ThreatMap& after, const ThreatMap& before, const Position& position,
+                                                CellIndex fourCell, CellIndex block, std::uint32_t madeThrees,
+                                                std::uint32_t holdingBlock) {
+  copyThreatMap(after, before);
+  // The threes that hold the block link it to another cell, and the block's stone takes those
+  // links again. Without a cell of two partners, and with few links, no limit of the map can
+  // drop a link, so the others come out the same when those are left out. (Under the standard
+  // rule the four's own stones flank every three through the four and the block.)
+  std::uint32_t linked = madeThrees;
+  if constexpr (!StandardRule)
+    if (const std::uint32_t holding = holdingBlock & madeThrees;
+        holding != 0 && before.groupCount == 0 && bitsIn(madeThrees) <= MaxLinksWithoutLimits)
+      linked &= ~holding;
+  updateOwnThreatMap(after, position, fourCell, {linked, threesKilledBy<Attacker>(position, fourCell)});
+  unlinkCell(after, block);
+}
+
 /// The attacker's four on fourCell, completed on `block`, that the shortcut of answerFour
 /// leaves open: the block, and the step after it. Out of line, so that the shortcut stays
 /// short where nextFour inlines it.
@@ -108,20 +138,17 @@ template <Player Attacker>
 [[gnu::noinline]] Value blockFour(Position& position, std::int16_t nextDepth, std::uint16_t ply,
                                   const ThreatMap& defenderThreats, const ThreatMap& attackerThreats,
                                   CellIndex fourCell, CellIndex block, bool blockIsFour, std::uint32_t madeThrees,
-                                  CellIndex lastFourCell) {
+                                  std::uint32_t holdingBlock, CellIndex lastFourCell) {
   constexpr Player Defender = otherPlayer(Attacker);
-  const PlacedStone four(position, fourCell, Attacker);
   ThreatMap attacker;
-  copyThreatMap(attacker, attackerThreats);
-  updateOwnThreatMap(attacker, position, fourCell,
-                     {madeThrees, flankedHits(position, fourCell, killedThreeCodes(Attacker))});
+  blockedLinks<Attacker>(attacker, attackerThreats, position, fourCell, block, madeThrees, holdingBlock);
 
-  // A quiet block that leaves a double-four cell standing loses at once.
-  if (!blockIsFour && doubleFourSurvives(attacker, block)) return lossValue(ply + SurvivingGroupPlies);
+  // A quiet block that leaves a double-four cell standing loses at once: a cell that keeps
+  // two partners without the block, which is one of a group once the block's links are gone.
+  if (!blockIsFour && attacker.groupCount != 0) return lossValue(ply + SurvivingGroupPlies);
   if (!playsFours(nextDepth)) return 0;
-  // The block's stone takes its cell out of the attacker's links as well.
-  unlinkCell(attacker, block);
 
+  const PlacedStone four(position, fourCell, Attacker);
   ThreatMap defenderCopy;
   const ThreatMap& defender = withoutCell(defenderCopy, defenderThreats, fourCell);
   position.board[block] = Defender;
@@ -156,7 +183,8 @@ template <Player Attacker>
   // Those that hold the block pair it with another cell, and all their links go again when
   // the block's stone takes the block's links: only the others can leave a new link.
   const std::uint32_t madeThrees = RunMatcher(threeCodes(Attacker), innerStep(Attacker)).hitsThrough(position, fourCell);
-  const bool madeApart = (madeThrees & ~windowsHolding(fourCell, block)) != 0;
+  const std::uint32_t holdingBlock = windowsHolding(fourCell, block);
+  const bool madeApart = (madeThrees & ~holdingBlock) != 0;
 
   // Most fours leave the attacker nothing new once blocked: no double-four cell can stand
   // after the block, and when no four is left to follow, nothing is proven, without playing
@@ -166,10 +194,18 @@ template <Player Attacker>
        !followUpPossible(attackerThreats, defenderThreats, blockIsFour, fourCell, block, lastFourCell)))
     return 0;
   return blockFour<Attacker>(position, nextDepth, ply, defenderThreats, attackerThreats, fourCell, block, blockIsFour,
-                             madeThrees, lastFourCell);
+                             madeThrees, holdingBlock, lastFourCell);
 }
 
 }  // namespace
+
+void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& position, Player attacker,
+                     CellIndex fourCell, CellIndex block, std::uint32_t madeThrees) {
+  if (attacker == Engine)
+    blockedLinks<Engine>(after, before, position, fourCell, block, madeThrees, windowsHolding(fourCell, block));
+  else
+    blockedLinks<Opponent>(after, before, position, fourCell, block, madeThrees, windowsHolding(fourCell, block));
+}
 
 template <Player Attacker>
 Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& defenderThreats,

@@ -37,6 +37,14 @@ template <Player Attacker>
 Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& attackerThreats,
                const ThreatMap& defenderThreats, CellIndex blockCell, CellIndex lastFourCell);
 
+/// The attacker's links once its four on fourCell (the stone byte set, the codes without it;
+/// madeThrees: the live threes the stone makes, as hitsThrough gives them) is blocked on
+/// `block` (not yet on the board): `before` with the four's stone added as updateOwnThreatMap
+/// adds it, and then every link of the block taken out. Every cell that keeps two partners
+/// then is a double-four cell the block leaves standing.
+void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& position, Player attacker,
+                     CellIndex fourCell, CellIndex block, std::uint32_t madeThrees);
+
 extern template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
                                          const ThreatMap&, CellIndex, CellIndex);
 extern template Value answerFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../position/board_helpers.h"
+#include "../position/threat_checks.h"
 #include "position/position.h"
 #include "position/threat_map.h"
 #include "threats/four_threat.h"
@@ -333,6 +335,81 @@ TEST_P(FourThreatTest, UnderTheStandardRuleALineIntoSixIsNoFour) {
   } else {
     EXPECT_TRUE(isGroupRef(attackerThreats.partner[cell('m')])) << describe(attackerThreats);
     EXPECT_EQ(fourOn(cell('m'), 190, 30), lossValue(32));
+  }
+}
+
+/// Whether a block on b leaves one of the map's double-four cells standing: a group whose
+/// owner is not b and that is not a pair holding b.
+bool doubleFourSurvivesBlock(const ThreatMap& map, CellIndex b) {
+  for (int g = 0; g < map.groupCount; ++g) {
+    const PartnerGroup& group = map.groups[g];
+    const bool defused = group.owner == b || (group.count == 2 && (group.members[0] == b || group.members[1] == b));
+    if (!defused) return true;
+  }
+  return false;
+}
+
+// Every four of random positions, for both players: the links after the four and its block,
+// made without the links that the block takes again and with the killed threes read before
+// the stone counts, against the four's stone added by the map update and the block's links
+// then taken out; and whether a double-four cell survives the block.
+TEST(LinksAfterBlock, EqualTheUpdateByTheStoneLessTheBlocksLinks) {
+  int fours = 0, blockLinksLeftOut = 0, killedThrees = 0, survivors = 0;
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    test::RandomGame game(seed);
+    Position position;
+    const int stones = 8 + game.uniform(std::min(70, CellCount / 4));
+    for (int i = 0; i < stones; ++i) position.board[game.pickEmpty(position.board)] = i % 2 ? Opponent : Engine;
+    recomputeWindowCodes(position);
+    for (const Player attacker : {Engine, Opponent}) {
+      ThreatMap before;
+      buildThreatMap(before, position, attacker);
+      for (int c = 0; c < CellCount; ++c) {
+        const CellIndex m = CellIndex(c);
+        if (!isSinglePartner(before.partner[m])) continue;
+        const CellIndex b = CellIndex(before.partner[m]);
+        ++fours;
+
+        position.board[m] = attacker;
+        const std::uint32_t made = RunMatcher(threeCodes(attacker), innerStep(attacker)).hitsThrough(position, m);
+        ThreatMap after;
+        linksAfterBlock(after, before, position, attacker, m, b, made);
+
+        bool holdsBlock = false;
+        forEachHitThrough(position, m, made, [&](CellIndex x, CellIndex y) {
+          holdsBlock = holdsBlock || x == b || y == b;
+          return true;
+        });
+        placeStone(position, m, attacker);
+        const OwnStoneThrees threes = ownStoneThrees(position, attacker, m);
+        ThreatMap expected = before;
+        updateOwnThreatMap(expected, position, m, threes);
+        const bool survives = doubleFourSurvivesBlock(expected, b);
+        unlinkCell(expected, b);
+        liftStone(position, m, attacker);
+        position.board[m] = Empty;
+
+        ASSERT_EQ(made, threes.made) << "seed " << seed << " four " << c;
+        test::expectConsistent(after);
+        ASSERT_EQ(test::partnerSets(after), test::partnerSets(expected)) << "seed " << seed << " four " << c;
+        ASSERT_EQ(after.groupCount != 0, survives) << "seed " << seed << " four " << c;
+        ASSERT_EQ(after.groupCount, expected.groupCount) << "seed " << seed << " four " << c;
+        blockLinksLeftOut += holdsBlock && before.groupCount == 0;
+        killedThrees += threes.killed != 0;
+        survivors += survives;
+      }
+    }
+  }
+  // The cases the fast paths serve occur: threes through the block and the four (freestyle;
+  // under the standard rule the four's own stones flank every such three), killed threes
+  // (standard), double-four cells surviving the block.
+  EXPECT_GT(fours, 1000);
+  EXPECT_GT(survivors, 50);
+  if constexpr (StandardRule) {
+    EXPECT_EQ(blockLinksLeftOut, 0);
+    EXPECT_GT(killedThrees, 50);
+  } else {
+    EXPECT_GT(blockLinksLeftOut, 200);
   }
 }
 
