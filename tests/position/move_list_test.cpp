@@ -90,6 +90,30 @@ TEST(ChildMoveList, PickingTheLastCandidateMovesNothing) {
   EXPECT_EQ(candidates(child), expected);
 }
 
+// The cells a stone brings near, for a stone on every cell of the board (edges and corners
+// included) against neighbourhoods of several densities: the cells of its square outside the
+// neighbourhood, in ascending order.
+TEST(EnteringCells, AreTheSquaresCellsOutsideTheNeighbourhood) {
+  RandomGame game(11);
+  for (const int density : {0, 1, 2, 4}) {
+    for (int move = 0; move < CellCount; ++move) {
+      MoveList list;
+      list.neighbourhood = {};
+      for (int c = 0; c < CellCount; ++c)
+        if (density > 0 && game.uniform(density) == 0) addCell(list.neighbourhood, c);
+      addCell(list.neighbourhood, move);
+      std::vector<int> expected;
+      for (int c : neighbours(CellIndex(move)))
+        if (!holdsCell(list.neighbourhood, c)) expected.push_back(c);
+      std::sort(expected.begin(), expected.end());
+      std::array<CellIndex, 24> cells;
+      const int count = enteringCells(list, CellIndex(move), cells.data());
+      ASSERT_EQ(std::vector<int>(cells.begin(), cells.begin() + count), expected)
+          << "move " << move << " density " << density;
+    }
+  }
+}
+
 class Picking : public testing::Test {
  protected:
   void SetUp() override {
