@@ -130,6 +130,16 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
   }
 }
 
+// Link the two empty cells of each window through c whose bit is set in `hits`. Inlined into
+// both callers, so that a stone that makes no three costs no call.
+[[gnu::always_inline]] inline void linkHitWindows(ThreatMap& map, const Position& position, CellIndex c,
+                                                  std::uint32_t hits) {
+  forEachHitThrough(position, c, hits, [&](CellIndex a, CellIndex b) {
+    linkCells(map, a, b);
+    return true;
+  });
+}
+
 }  // namespace
 
 void buildThreatMap(ThreatMap& map, const Position& position, Player player) {
@@ -181,14 +191,6 @@ void unlinkLinkedCell(ThreatMap& map, CellIndex c) {
 void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b) {
   removePartner(map, a, b);
   removePartner(map, b, a);
-}
-
-// Link the two empty cells of each window through c whose bit is set in `hits`.
-void linkHitWindows(ThreatMap& map, const Position& position, CellIndex c, std::uint32_t hits) {
-  forEachHitThrough(position, c, hits, [&](CellIndex a, CellIndex b) {
-    linkCells(map, a, b);
-    return true;
-  });
 }
 
 void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
