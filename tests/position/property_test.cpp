@@ -1,6 +1,7 @@
 // Random search paths: after every stone, everything kept incrementally (codes, move lists
 // and their neighbourhoods, both threat maps, both gain tables, the evaluation) equals what
-// the position gives from scratch; the horizon variants agree as well; and unwinding the
+// the position gives from scratch; the maps the search nodes copy where a stone changes them
+// equal the maps updated in place; the horizon variants agree as well; and unwinding the
 // path restores the codes exactly and leaves the root's list as it was.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "position/evaluation.h"
 #include "position/move_list.h"
 #include "threat_checks.h"
+#include "threats/map_updates.h"
 
 namespace vireo::test {
 namespace {
@@ -70,7 +72,11 @@ void expectSameMap(const ThreatMap& kept, const Position& position, Player playe
   ASSERT_EQ(kept.groupCount, fresh.groupCount);
 }
 
-void playGame(std::uint64_t seed, Tally& tally) {
+/// Per ply, the records a search node copies its maps into; kept from path to path and game to
+/// game, so that each copy goes over the map an earlier path left there.
+using PlyCopies = std::array<std::array<ThreatMap, 2>, 41>;
+
+void playGame(std::uint64_t seed, Tally& tally, PlyCopies& copies) {
   RandomGame game(seed);
   // Root: a few random stones, loaded from a record.
   GameRecord record;
@@ -139,6 +145,16 @@ void playGame(std::uint64_t seed, Tally& tally) {
                                  : Value(parent.eval - parent.opponentGains.gains[cell]);
 
     SCOPED_TRACE(testing::Message() << "seed " << seed << " ply " << ply << " cell " << cell << " player " << int(player));
+    // As the search node updates its maps: each copied into this ply's record (which an earlier
+    // path or game left holding another map) only where the stone changes it; the result is
+    // the updated map entry for entry.
+    const bool engineStone = player == Engine;
+    const ThreatMap& ownMap = withOwnStone(copies[ply][0], engineStone ? parent.engineThreats : parent.opponentThreats,
+                                           position, player, cell);
+    const ThreatMap& otherMap =
+        withoutCell(copies[ply][1], engineStone ? parent.opponentThreats : parent.engineThreats, cell);
+    ASSERT_NO_FATAL_FAILURE(expectSameRecord(ownMap, engineStone ? node.engineThreats : node.opponentThreats));
+    ASSERT_NO_FATAL_FAILURE(expectSameRecord(otherMap, engineStone ? node.opponentThreats : node.engineThreats));
     ++tally.steps;
     ASSERT_EQ(position.windowCodes, freshCodes(position));
     ASSERT_EQ(node.moves.neighbourhood, neighbourhoodFromBoard(position));
@@ -184,8 +200,9 @@ void playGame(std::uint64_t seed, Tally& tally) {
 
 TEST(RandomSearchPaths, IncrementalStateEqualsRecomputed) {
   Tally tally;
+  const auto copies = std::make_unique<PlyCopies>();
   for (std::uint64_t seed = 1; seed <= 400; ++seed) {
-    ASSERT_NO_FATAL_FAILURE(playGame(seed, tally));
+    ASSERT_NO_FATAL_FAILURE(playGame(seed, tally, *copies));
   }
   RecordProperty("steps", tally.steps);
   std::printf("games %d, steps %d, overfull games %d, groups seen %d, killed threes %d, horizon link changes %d\n",

@@ -89,4 +89,18 @@ inline void expectSubsetOf(const PartnerSets& recorded, const PartnerSets& impli
     ASSERT_TRUE(std::binary_search(implied.begin(), implied.end(), pair)) << pair.first << " - " << pair.second;
 }
 
+/// The two records hold the same map entry for entry: linked cells, partner entries, and the
+/// groups in use in the same slots.
+inline void expectSameRecord(const ThreatMap& kept, const ThreatMap& expected) {
+  ASSERT_EQ(kept.linked, expected.linked);
+  ASSERT_EQ(kept.partner, expected.partner);
+  ASSERT_EQ(kept.groupCount, expected.groupCount);
+  for (int g = 0; g < expected.groupCount; ++g) {
+    const PartnerGroup &a = kept.groups[g], &b = expected.groups[g];
+    ASSERT_EQ(a.owner, b.owner) << "group " << g;
+    ASSERT_EQ(a.count, b.count) << "group " << g;
+    ASSERT_TRUE(std::equal(a.members.begin(), a.members.begin() + a.count, b.members.begin())) << "group " << g;
+  }
+}
+
 }  // namespace vireo::test
