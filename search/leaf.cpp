@@ -110,40 +110,113 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, std::int16_t other)
   return linked != 0;
 }
 
-/// Whether the Engine's links may hold a double-four cell once its last move counts. They
-/// may when they hold one now: the update decides. Otherwise only a link the move makes can
-/// open one, when it gives a cell a second partner; the links are followed in the update's
-/// order on the cells they touch, without a copy of the map, and false means that the update
-/// leaves no group (the standard rule's flank unlinking only takes links away).
-bool mayHoldGroups(const ThreatMap& engineThreats, const Position& position, CellIndex lastMove) {
-  if (engineThreats.groupCount > 0) return true;
+/// The double-four groups that the Engine's last move opens in links that hold none before
+/// it, written into `links.groups` and `links.groupCount` (the rest of `links` is left
+/// unwritten). Without groups every link is one partner, and the move's update removes
+/// lastMove's link, then links the two empty cells of each Engine two through the move (a
+/// three with it), in window order: the links are followed here in that order on the cells
+/// they touch, without a copy of the map, as linkCells makes them (a partner already linked
+/// adds nothing, and a link is ignored as a whole when it needs a ninth partner or a
+/// twenty-first group), so the groups are those of the update.
+[[gnu::noinline]] void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& engineThreats, const Position& position,
+                                         CellIndex lastMove, std::uint32_t hits) {
   constexpr std::int16_t None = std::int16_t(NoMove);
-  // Without groups every link is one partner: lastMove's partner is left with none.
   const std::int16_t freed = engineThreats.partner[lastMove];
-  // The Engine twos that the move makes threes: their two empty cells become partners.
-  const std::uint32_t hits = RunMatcher(EngineTwos).hitsThrough(position, lastMove);
-  if (hits == 0) return false;
-  // Their cells lie on the move's lines within four steps. With no other linked cell there,
-  // a made link can only meet another made link, and only one on the same line.
-  if (oneHitPerLine(hits) && !linkedNear(engineThreats, lastMove, freed)) return false;
-  struct Link {
+  // The partner entries of the touched cells, as the update leaves them so far.
+  struct Touched {
     CellIndex cell;
     std::int16_t partner;
   };
-  std::array<Link, 2 * DirectionCount * 5> made;
-  int madeCount = 0;
-  const auto partnerOf = [&](CellIndex x) {
-    for (int i = madeCount - 1; i >= 0; --i)
-      if (made[i].cell == x) return made[i].partner;
-    return std::int16_t(x) == freed ? None : engineThreats.partner[x];
+  std::array<Touched, 2 * DirectionCount * 5> touched;
+  int touchedCount = 0;
+  const auto entry = [&](CellIndex x) -> std::int16_t& {
+    for (int i = 0; i < touchedCount; ++i)
+      if (touched[i].cell == x) return touched[i].partner;
+    touched[touchedCount] = {x, std::int16_t(x) == freed ? None : engineThreats.partner[x]};
+    return touched[touchedCount++].partner;
   };
-  return !forEachHitThrough(position, lastMove, hits, [&](CellIndex a, CellIndex b) {
-    const std::int16_t pa = partnerOf(a), pb = partnerOf(b);
-    if ((pa != None && pa != std::int16_t(b)) || (pb != None && pb != std::int16_t(a))) return false;
-    made[madeCount++] = {a, std::int16_t(b)};
-    made[madeCount++] = {b, std::int16_t(a)};
+  links.groupCount = 0;
+  // A new group for x, whose one partner was p, with y as its newest partner.
+  const auto openGroup = [&](CellIndex x, std::int16_t& p, CellIndex y) {
+    PartnerGroup& group = links.groups[links.groupCount];
+    group.owner = x;
+    group.count = 2;
+    group.members[0] = y;
+    group.members[1] = CellIndex(p);
+    p = std::int16_t(GroupBase + links.groupCount++);
+  };
+  const auto isMember = [&](std::int16_t p, CellIndex y) {
+    const PartnerGroup& group = links.groups[p - GroupBase];
+    for (int i = 0; i < group.count; ++i)
+      if (group.members[i] == y) return true;
+    return false;
+  };
+  // -1 when x (partner entry p) has no room for partner y, else the groups adding y opens.
+  const auto roomToAdd = [&](std::int16_t p, CellIndex y) {
+    if (p == None) return 0;
+    if (isGroupRef(p)) return isMember(p, y) || links.groups[p - GroupBase].count < MaxPartners ? 0 : -1;
+    return p == std::int16_t(y) ? 0 : 1;
+  };
+  const auto addPartner = [&](CellIndex x, std::int16_t& p, CellIndex y) {
+    if (p == None) {
+      p = std::int16_t(y);
+    } else if (isGroupRef(p)) {
+      if (!isMember(p, y)) {
+        PartnerGroup& group = links.groups[p - GroupBase];
+        group.members[group.count++] = y;
+      }
+    } else if (p != std::int16_t(y)) {
+      openGroup(x, p, y);
+    }
+  };
+  forEachHitThrough(position, lastMove, hits, [&](CellIndex a, CellIndex b) {
+    std::int16_t& pa = entry(a);
+    std::int16_t& pb = entry(b);
+    if (pa == std::int16_t(b)) return true;
+    if (isGroupRef(pa) || isGroupRef(pb)) {
+      const int roomA = roomToAdd(pa, b), roomB = roomToAdd(pb, a);
+      if (roomA < 0 || roomB < 0 || links.groupCount + roomA + roomB > MaxGroups) return true;
+      addPartner(a, pa, b);
+      addPartner(b, pb, a);
+      return true;
+    }
+    if (links.groupCount + (pa != None) + (pb != None) > MaxGroups) return true;
+    if (pa == None)
+      pa = std::int16_t(b);
+    else
+      openGroup(a, pa, b);
+    if (pb == None)
+      pb = std::int16_t(a);
+    else
+      openGroup(b, pb, a);
     return true;
   });
+}
+
+/// Whether the Engine's links `engineThreats` hold a double-four cell once its move on
+/// lastMove counts; their groups are then in `links.groups` and `links.groupCount` (the rest
+/// of `links` may be left unwritten). The move is on the board but not in the codes, so its
+/// windows are read one stone short.
+[[gnu::always_inline]] inline bool engineGroupsAfterMove(ThreatMap& links, const ThreatMap& engineThreats,
+                                                        const Position& position, CellIndex lastMove) {
+  if (engineThreats.groupCount == 0) {
+    // Only a link the move makes can open a group: the Engine twos that the move makes
+    // threes link their two empty cells, which lie on the move's lines within four steps.
+    // With no other linked cell there, a made link can only meet another made link, and
+    // only one on the same line.
+    const std::uint32_t hits = RunMatcher(EngineTwos).hitsThrough(position, lastMove);
+    if (hits == 0) return false;
+    if (oneHitPerLine(hits) && !linkedNear(engineThreats, lastMove, engineThreats.partner[lastMove])) return false;
+    groupsOfMadeLinks(links, engineThreats, position, lastMove, hits);
+    if (links.groupCount == 0) return false;
+    // Under the standard rule the update then unlinks the threes the move flanks, which may
+    // close groups: the whole update decides. It only takes links away, so without groups
+    // there is none after it either.
+    if (flankedHits(position, lastMove, EngineThrees) == 0) return true;
+  }
+  copyThreatMap(links, engineThreats);
+  updateEngineThreatMapHorizon(links, position, lastMove);
+  return links.groupCount > 0;
 }
 
 /// What the horizon node works from: the position, the Engine's node above it (its list, the
@@ -175,14 +248,11 @@ struct Horizon {
   std::int16_t opponentGainAfter(CellIndex cell) const {
     return opponentGainAfterHorizon(parent.gainsOf(Opponent), position, lastMove, cell);
   }
-  /// The Engine's links with its last move counted, when they may hold a double-four cell;
-  /// false (and `links` unwritten) when they hold none. The move is on the board but not in
-  /// the codes, so its windows are read one stone short.
-  bool engineGroupsAfter(ThreatMap& links) const {
-    if (!mayHoldGroups(engineThreats(), position, lastMove)) return false;
-    copyThreatMap(links, engineThreats());
-    updateEngineThreatMapHorizon(links, position, lastMove);
-    return links.groupCount > 0;
+  /// Whether the Engine's links hold a double-four cell once its last move counts; their
+  /// groups are then in `links.groups` and `links.groupCount` (the rest of `links` may be
+  /// left unwritten).
+  [[gnu::always_inline]] bool engineGroupsAfter(ThreatMap& links) const {
+    return engineGroupsAfterMove(links, engineThreats(), position, lastMove);
   }
 };
 
@@ -229,7 +299,7 @@ Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
   // A block that makes no four and leaves a double-four cell loses. The Opponent's block is
   // a four when forcedBlock keeps a partner without lastMove.
   ThreatMap engineThreats;
-  if (h.engineGroupsAfter(engineThreats) && !partnerSurvives(h.opponentThreats(), forcedBlock, h.lastMove) &&
+  if (!partnerSurvives(h.opponentThreats(), forcedBlock, h.lastMove) && h.engineGroupsAfter(engineThreats) &&
       !defusesEveryGroup(engineThreats, forcedBlock))
     return h.lost();
   return value;

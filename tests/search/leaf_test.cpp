@@ -157,13 +157,14 @@ TEST_F(LeafTest, QuietValueIsTheBestReplyRecomputed) {
   EXPECT_GT(checked, 40);
 }
 
-// For random positions and engine moves that make no four but leave double-four cells, the
-// node's value is the best evaluation, recomputed from scratch, after the replies that defuse
-// every group or make a four (both maps rebuilt after the move), or a loss when there is none;
-// clamped to the window.
+// For random positions and engine moves that leave double-four cells, with both maps rebuilt
+// after the move: after a move that makes no four, the node's value is the best evaluation,
+// recomputed from scratch, after the replies that defuse every group or make a four, or a
+// loss when there is none; after a move that makes one four, the evaluation after the block,
+// or a loss when the block does neither. Clamped to the window.
 TEST_F(LeafTest, DoubleFourValueIsTheBestDefenceRecomputed) {
   std::mt19937_64 rng(29);
-  int checked = 0, lost = 0;
+  int checked = 0, lost = 0, blocks = 0, lostBlocks = 0;
   for (int game = 0; game < 3000 && checked < 1500; ++game) {
     // Stones in runs of one to three along a random line, two thirds or half of them the
     // Engine's: threes for both players.
@@ -185,7 +186,8 @@ TEST_F(LeafTest, DoubleFourValueIsTheBestDefenceRecomputed) {
     ParentNode parent(position, Engine);
     for (int k = 0; k < parent.moves.count; ++k) {
       const CellIndex m = parent.moves.cells[k];
-      if (hasPartner(parent.engineThreats, m)) continue;
+      const std::int16_t four = parent.engineThreats.partner[m];
+      if (isGroupRef(four)) continue;
       GameRecord after = record;
       after.board[m] = Engine;
       const Position afterMove = load(after);
@@ -193,30 +195,74 @@ TEST_F(LeafTest, DoubleFourValueIsTheBestDefenceRecomputed) {
       buildThreatMap(engineThreats, afterMove, Engine);
       if (engineThreats.groupCount == 0) continue;
       buildThreatMap(opponentThreats, afterMove, Opponent);
+      const auto answers = [&](CellIndex c) {
+        return defusesEveryGroup(engineThreats, c) || hasPartner(opponentThreats, c);
+      };
       const std::uint16_t ply = std::uint16_t(stones + 2);
       Value best = lossValue(ply + 4u);
       bool answered = false;
-      for (int c = 0; c < CellCount; ++c) {
-        if (afterMove.board[c] != Empty) continue;
-        bool near = false;
-        for (int i = 0; i < NeighbourTable[c].count(); ++i) near |= afterMove.board[NeighbourTable[c].cells[i]] != Empty;
-        if (!near || !(defusesEveryGroup(engineThreats, CellIndex(c)) || hasPartner(opponentThreats, CellIndex(c))))
-          continue;
-        const Value v = scratchValueAfter(position, m, CellIndex(c));
-        best = answered ? std::max(best, v) : v;
-        answered = true;
+      if (isSinglePartner(four)) {
+        answered = answers(CellIndex(four));
+        if (answered) best = scratchValueAfter(position, m, CellIndex(four));
+        ++blocks;
+        lostBlocks += !answered;
+      } else {
+        for (int c = 0; c < CellCount; ++c) {
+          if (afterMove.board[c] != Empty) continue;
+          bool near = false;
+          for (int i = 0; i < NeighbourTable[c].count(); ++i)
+            near |= afterMove.board[NeighbourTable[c].cells[i]] != Empty;
+          if (!near || !answers(CellIndex(c))) continue;
+          const Value v = scratchValueAfter(position, m, CellIndex(c));
+          best = answered ? std::max(best, v) : v;
+          answered = true;
+        }
+        lost += !answered;
+        ++checked;
       }
       SCOPED_TRACE(::testing::Message() << "game " << game << " move " << m);
       EXPECT_EQ(leafAfter(parent, m, ply, -31000, 31000), best);
       EXPECT_EQ(leafAfter(parent, m, ply, -31000, Value(best - 3)), Value(best - 3));
       EXPECT_EQ(leafAfter(parent, m, ply, Value(best + 3), 31000), Value(best + 3));
-      lost += !answered;
-      ++checked;
     }
   }
   EXPECT_GE(checked, 1500);
   EXPECT_GT(lost, 0);
   EXPECT_LT(lost, checked);
+  EXPECT_GT(blocks, 20);
+  EXPECT_GT(lostBlocks, 0);
+}
+
+TEST_F(LeafTest, PairLinkedByTwoWindowsOpensNoGroup) {
+  // O E _ E m _ E O in row 5: m makes two threes, E _ E m _ and _ E m _ E, with the same two
+  // empty cells: one link. In column 6, m _ E E makes (6, 6) a double-four cell, which the
+  // cell itself and its two partners defuse. Were the pair linked twice, its cells would be
+  // double-four cells too, and no cell would defuse them all. (Under the standard rule each
+  // three's flank holds an Engine stone: no two live threes share their empty cells.)
+  if (StandardRule) GTEST_SKIP() << "no live three here under the standard rule";
+  GameRecord record;
+  addLine(record, 2, 5, 0, 0, 1, Opponent);
+  addLine(record, 3, 5, 0, 0, 1, Engine);
+  addLine(record, 5, 5, 0, 0, 1, Engine);
+  addLine(record, 8, 5, 0, 0, 1, Engine);
+  addLine(record, 9, 5, 0, 0, 1, Opponent);
+  addLine(record, 6, 7, 0, 1, 2, Engine);
+  Position position = load(record);
+  ParentNode parent(position, Engine);
+  const CellIndex m = cellAt(6, 5);
+  GameRecord after = record;
+  after.board[m] = Engine;
+  const Position afterMove = load(after);
+  ThreatMap threats;
+  buildThreatMap(threats, afterMove, Engine);
+  ASSERT_EQ(threats.partner[cellAt(4, 5)], std::int16_t(cellAt(7, 5)));
+  ASSERT_EQ(threats.groupCount, 1);
+  Value expected = -31000;
+  for (const CellIndex c : {cellAt(6, 6), cellAt(6, 4), cellAt(6, 9)}) {
+    ASSERT_TRUE(defusesEveryGroup(threats, c));
+    expected = std::max(expected, scratchValueAfter(position, m, c));
+  }
+  EXPECT_EQ(leafAfter(parent, m, 10, -31000, 31000), expected);
 }
 
 TEST_F(LeafTest, FullBoardIsADraw) {
