@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "position/move_list.h"
-#include "position/simd.h"
 #include "position/threat_map.h"
 
 namespace vireo {
@@ -21,16 +20,6 @@ bool defusesEveryGroup(const ThreatMap& attacker, CellIndex cell);
 /// Cover counts of every group of `attacker`: 1 at its owner, and 1 at each member of a
 /// group with exactly two members.
 void countCovers(CoverCounts& covers, const ThreatMap& attacker);
-
-/// Of the eight cells at `cells`, the lanes of those that defuse not every group of
-/// `attacker` and make no four for `defender`: the cells keepDefences drops.
-[[gnu::always_inline]] inline Lanes undefendedLanes(const CellIndex* cells, const CoverCounts& covers,
-                                                    const ThreatMap& attacker, const ThreatMap& defender) {
-  const Lanes cover = gatherCellLanes(cells, [&](CellIndex x) { return covers[x]; });
-  const Lanes partner = gatherCellLanes(cells, [&](CellIndex x) { return defender.partner[x]; });
-  return dropLanes(equalLanes(cover, everyLane(std::int16_t(attacker.groupCount))),
-                   equalLanes(partner, everyLane(std::int16_t(NoMove))));
-}
 
 /// Keep in the unpicked range cells[cursor .. searchEnd-1] only the cells that defuse every
 /// group of `attacker` or that make a four for `defender`, the kept cells first. The list

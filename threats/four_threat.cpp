@@ -91,14 +91,6 @@ bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defende
   return false;
 }
 
-/// Bits set in x.
-constexpr int bitsIn(std::uint32_t x) {
-  x -= (x >> 1) & 0x55555555u;
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  x = (x + (x >> 4)) & 0x0f0f0f0fu;
-  return int((x * 0x01010101u) >> 24);
-}
-
 /// As flankedHits for the threes the attacker's stone on `cell` kills, read while the stone
 /// is not in the codes yet: a window it flanks holds one then when its code plus the stone's
 /// flank step is a killed three.
@@ -125,7 +117,7 @@ template <Player Attacker>
   std::uint32_t linked = madeThrees;
   if constexpr (!StandardRule)
     if (const std::uint32_t holding = holdingBlock & madeThrees;
-        holding != 0 && before.groupCount == 0 && bitsIn(madeThrees) <= MaxLinksWithoutLimits)
+        holding != 0 && before.groupCount == 0 && std::popcount(madeThrees) <= MaxLinksWithoutLimits)
       linked &= ~holding;
   updateOwnThreatMap(after, position, fourCell, {linked, threesKilledBy<Attacker>(position, fourCell)});
   unlinkCell(after, block);
