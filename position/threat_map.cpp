@@ -5,6 +5,8 @@
 #include <bit>
 #include <utility>
 
+#include "position/link_rules.h"
+
 namespace vireo {
 namespace {
 
@@ -23,80 +25,33 @@ inline void clearPartner(ThreatMap& map, CellIndex x) {
   removeCell(map.linked, x);
 }
 
-// Index of `cell` among the valid members of a group, or -1.
-int memberIndex(const PartnerGroup& group, CellIndex cell) {
-  for (int i = 0; i < group.count; ++i)
-    if (group.members[i] == cell) return i;
-  return -1;
-}
-
-// What "add y to x" needs: -1 when x has no room for another partner, else the number of
-// groups it opens (0 or 1).
-[[gnu::always_inline]] inline int roomToAdd(const ThreatMap& map, CellIndex x, CellIndex y) {
-  const std::int16_t p = map.partner[x];
-  if (p == None) return 0;
-  if (p >= GroupBase) {
-    const PartnerGroup& group = map.groups[p - GroupBase];
-    return memberIndex(group, y) >= 0 || group.count < MaxPartners ? 0 : -1;
-  }
-  return p == y ? 0 : 1;
-}
-
-// A new group for x, whose one partner was p, with y as its newest partner.
-inline void openGroup(ThreatMap& map, CellIndex x, std::int16_t p, CellIndex y) {
-  const int g = map.groupCount++;
-  PartnerGroup& group = map.groups[g];
-  group.owner = x;
-  group.count = 2;
-  group.members[0] = y;
-  group.members[1] = CellIndex(p);
-  map.partner[x] = groupRef(g);
-}
-
-// Add y to x's partners; the caller has checked the room.
-[[gnu::always_inline]] inline void addPartner(ThreatMap& map, CellIndex x, CellIndex y) {
-  const std::int16_t p = map.partner[x];
-  if (p == None) {
-    setFirstPartner(map, x, std::int16_t(y));
-  } else if (p >= GroupBase) {
-    PartnerGroup& group = map.groups[p - GroupBase];
-    if (memberIndex(group, y) < 0) group.members[group.count++] = y;
-  } else if (p != y) {
-    openGroup(map, x, p, y);  // a second partner: x owns a new group, newest partner first
-  }
-}
+// The map as a store of the linking rules.
+struct MapStore {
+  ThreatMap& map;
+  std::int16_t partner(CellIndex x) const { return map.partner[x]; }
+  void setFirstPartner(CellIndex x, std::int16_t p) { vireo::setFirstPartner(map, x, p); }
+  void setPartner(CellIndex x, std::int16_t p) { map.partner[x] = p; }
+  PartnerGroup& group(int g) { return map.groups[g]; }
+  std::uint16_t& groupCount() { return map.groupCount; }
+};
 
 // linkPartnered where a or b is in a group already.
 [[gnu::noinline]] void linkGrouped(ThreatMap& map, CellIndex a, CellIndex b) {
-  const int roomA = roomToAdd(map, a, b), roomB = roomToAdd(map, b, a);
-  if (roomA < 0 || roomB < 0 || map.groupCount + roomA + roomB > MaxGroups) return;
-  addPartner(map, a, b);
-  addPartner(map, b, a);
+  MapStore store{map};
+  link_rules::linkGrouped(store, a, b);
 }
 
-// linkCells where a or b has a partner already. Mostly neither is in a group: then each
-// that has a partner (another cell) opens one.
+// linkCells where a or b has a partner already.
 [[gnu::noinline]] void linkPartnered(ThreatMap& map, CellIndex a, CellIndex b) {
-  const std::int16_t pa = map.partner[a], pb = map.partner[b];
-  if (pa == std::int16_t(b)) return;  // partners already
-  if (isGroupRef(pa) || isGroupRef(pb)) return linkGrouped(map, a, b);
-  // Neither names the other: a single partner of b would be a, and then a's would be b.
-  if (map.groupCount + (pa != None) + (pb != None) > MaxGroups) return;
-  if (pa == None)
-    setFirstPartner(map, a, std::int16_t(b));
-  else
-    openGroup(map, a, pa, b);
-  if (pb == None)
-    setFirstPartner(map, b, std::int16_t(a));
-  else
-    openGroup(map, b, pb, a);
+  MapStore store{map};
+  link_rules::linkPartnered(store, a, b, [&] { linkGrouped(map, a, b); });
 }
 
 // Remove partner r from group h of cell m. A group left with one partner is dissolved: the
 // last group in use moves into its slot.
 [[gnu::noinline]] void removeFromGroup(ThreatMap& map, CellIndex m, int h, CellIndex r) {
   PartnerGroup& group = map.groups[h];
-  const int index = memberIndex(group, r);
+  const int index = link_rules::memberIndex(group, r);
   if (index < 0) return;
   if (group.count >= 3) {
     group.members[index] = group.members[--group.count];

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 
+#include "position/link_rules.h"
 #include "position/simd.h"
 #include "search/control.h"
 #include "search/defence.h"
@@ -115,80 +116,40 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, std::int16_t other)
 /// unwritten). Without groups every link is one partner, and the move's update removes
 /// lastMove's link, then links the two empty cells of each Engine two through the move (a
 /// three with it), in window order: the links are followed here in that order on the cells
-/// they touch, without a copy of the map, as linkCells makes them (a partner already linked
-/// adds nothing, and a link is ignored as a whole when it needs a ninth partner or a
-/// twenty-first group), so the groups are those of the update.
+/// they touch, without a copy of the map, by the map's own linking rules (link_rules.h), so
+/// the groups are those of the update.
 [[gnu::noinline]] void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& engineThreats, const Position& position,
                                          CellIndex lastMove, std::uint32_t hits) {
-  constexpr std::int16_t None = std::int16_t(NoMove);
-  const std::int16_t freed = engineThreats.partner[lastMove];
-  // The partner entries of the touched cells, as the update leaves them so far.
-  struct Touched {
-    CellIndex cell;
-    std::int16_t partner;
+  // The partner entries of the touched cells as the update leaves them so far, over the
+  // map's entries (lastMove's partner is left with none), and the groups in `links`.
+  struct TouchedCells {
+    struct Touched {
+      CellIndex cell;
+      std::int16_t partner;
+    };
+    const ThreatMap& map;
+    std::int16_t freed;
+    ThreatMap& links;
+    std::array<Touched, 2 * DirectionCount * 5> touched;
+    int count = 0;
+
+    // Searched from the newest: a link reads and writes its own two cells in turn.
+    std::int16_t& entry(CellIndex x) {
+      for (int i = count - 1; i >= 0; --i)
+        if (touched[i].cell == x) return touched[i].partner;
+      touched[count] = {x, std::int16_t(x) == freed ? std::int16_t(NoMove) : map.partner[x]};
+      return touched[count++].partner;
+    }
+    std::int16_t partner(CellIndex x) { return entry(x); }
+    void setFirstPartner(CellIndex x, std::int16_t p) { entry(x) = p; }
+    void setPartner(CellIndex x, std::int16_t p) { entry(x) = p; }
+    PartnerGroup& group(int g) { return links.groups[g]; }
+    std::uint16_t& groupCount() { return links.groupCount; }
   };
-  std::array<Touched, 2 * DirectionCount * 5> touched;
-  int touchedCount = 0;
-  const auto entry = [&](CellIndex x) -> std::int16_t& {
-    for (int i = 0; i < touchedCount; ++i)
-      if (touched[i].cell == x) return touched[i].partner;
-    touched[touchedCount] = {x, std::int16_t(x) == freed ? None : engineThreats.partner[x]};
-    return touched[touchedCount++].partner;
-  };
+  TouchedCells store{engineThreats, engineThreats.partner[lastMove], links, {}};
   links.groupCount = 0;
-  // A new group for x, whose one partner was p, with y as its newest partner.
-  const auto openGroup = [&](CellIndex x, std::int16_t& p, CellIndex y) {
-    PartnerGroup& group = links.groups[links.groupCount];
-    group.owner = x;
-    group.count = 2;
-    group.members[0] = y;
-    group.members[1] = CellIndex(p);
-    p = std::int16_t(GroupBase + links.groupCount++);
-  };
-  const auto isMember = [&](std::int16_t p, CellIndex y) {
-    const PartnerGroup& group = links.groups[p - GroupBase];
-    for (int i = 0; i < group.count; ++i)
-      if (group.members[i] == y) return true;
-    return false;
-  };
-  // -1 when x (partner entry p) has no room for partner y, else the groups adding y opens.
-  const auto roomToAdd = [&](std::int16_t p, CellIndex y) {
-    if (p == None) return 0;
-    if (isGroupRef(p)) return isMember(p, y) || links.groups[p - GroupBase].count < MaxPartners ? 0 : -1;
-    return p == std::int16_t(y) ? 0 : 1;
-  };
-  const auto addPartner = [&](CellIndex x, std::int16_t& p, CellIndex y) {
-    if (p == None) {
-      p = std::int16_t(y);
-    } else if (isGroupRef(p)) {
-      if (!isMember(p, y)) {
-        PartnerGroup& group = links.groups[p - GroupBase];
-        group.members[group.count++] = y;
-      }
-    } else if (p != std::int16_t(y)) {
-      openGroup(x, p, y);
-    }
-  };
   forEachHitThrough(position, lastMove, hits, [&](CellIndex a, CellIndex b) {
-    std::int16_t& pa = entry(a);
-    std::int16_t& pb = entry(b);
-    if (pa == std::int16_t(b)) return true;
-    if (isGroupRef(pa) || isGroupRef(pb)) {
-      const int roomA = roomToAdd(pa, b), roomB = roomToAdd(pb, a);
-      if (roomA < 0 || roomB < 0 || links.groupCount + roomA + roomB > MaxGroups) return true;
-      addPartner(a, pa, b);
-      addPartner(b, pb, a);
-      return true;
-    }
-    if (links.groupCount + (pa != None) + (pb != None) > MaxGroups) return true;
-    if (pa == None)
-      pa = std::int16_t(b);
-    else
-      openGroup(a, pa, b);
-    if (pb == None)
-      pb = std::int16_t(a);
-    else
-      openGroup(b, pb, a);
+    link_rules::linkPartnered(store, a, b, [&] { link_rules::linkGrouped(store, a, b); });
     return true;
   });
 }
