@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 
 #include "position/link_rules.h"
 #include "position/simd.h"
@@ -303,6 +304,7 @@ Value answerDoubleFours(const Horizon& h, const ReplyCells& cells, const GainTab
 }  // namespace
 
 Value opponentLeaf(Position& position, const SearchPly* node, Value alpha, Value beta) {
+  assert(-Infinite <= alpha && alpha < beta && beta <= Infinite);
   ++searchControl.nodes;
   const SearchPly& parent = node[-1];
 

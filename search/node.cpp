@@ -1,6 +1,8 @@
 // The alpha-beta node, written once for both movers and both window kinds.
 #include "search/node.h"
 
+#include <cassert>
+
 #include "hashing/transposition.h"
 #include "search/control.h"
 #include "search/defence.h"
@@ -59,6 +61,14 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   SearchPly& child = ss[1];
   const std::int16_t depth = node.depth;
   const std::uint16_t ply = node.ply;
+  // The window lies inside the value range. Engine moves below HorizonDepth end in the
+  // horizon node, so an Opponent node has at least HorizonDepth and an Engine node, a ply
+  // below one, at least HorizonDepth - PlyDepth; no child is deeper than the root. The ply
+  // counts the move leading here.
+  assert(-Infinite <= alpha && alpha < beta && beta <= Infinite);
+  assert(depth >= (Mover == Engine ? HorizonDepth - PlyDepth : HorizonDepth));
+  assert(depth <= LastIterationDepth);
+  assert(ply >= position.history.size() + 2);
   ++searchControl.nodes;
 
   // The other side's move that led here: on the board, not yet in the codes.
