@@ -8,6 +8,7 @@
 #include "search/defence.h"
 #include "search/limits.h"
 #include "search/move_picker.h"
+#include "search/self_check.h"
 #include "threats/four_threat.h"
 #include "threats/map_updates.h"
 #include "threats/record_copy.h"
@@ -125,6 +126,8 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   copyGainTable(moverGains, parent.gainsOf(Mover));
   copyGainTable(node.gainsOf(Other), parent.gainsOf(Other));
   applyGainDeltasToBoth(node.gainsOf(Engine), node.gainsOf(Opponent), position, lastMove, Other);
+  // The checked build compares the records with their recomputation from the board.
+  if constexpr (CheckIncremental) checkNodeRecords(position, &node, Mover);
 
   // Probe the table and claim the slot this node writes. The steps above come first, though a
   // stored bound makes them useless in a few per cent of the probes: the parent asked for the

@@ -4,4 +4,5 @@ set(VIREO_SEARCH_SOURCES
   search/leaf.cpp
   search/limits.cpp
   search/node.cpp
-  search/root.cpp)
+  search/root.cpp
+  search/self_check.cpp)

@@ -30,46 +30,10 @@ struct Tally {
   int steps = 0, games = 0, overfullGames = 0, groupsSeen = 0, killedThrees = 0, horizonLinks = 0;
 };
 
-/// The stones' cells and every cell of their 5 x 5 squares.
-CellBits neighbourhoodFromBoard(const Position& position) {
-  CellBits near{};
-  for (int s = 0; s < CellCount; ++s)
-    if (position.board[s] != Empty) {
-      addCell(near, s);
-      for (int k = 0; k < NeighbourTable[s].count(); ++k) addCell(near, NeighbourTable[s].cells[k]);
-    }
-  return near;
-}
-
-void expectGainsOfEmptyCells(const Position& position, const GainTable& kept, const GainTable& fresh) {
-  for (int c = 0; c < CellCount; ++c)
-    if (position.board[c] == Empty) { ASSERT_EQ(kept.gains[c], fresh.gains[c]) << "cell " << c; }
-}
-
-void expectCandidates(const Position& position, const MoveList& list) {
-  const CellBits near = neighbourhoodFromBoard(position);
-  std::vector<int> listed(list.cells.begin(), list.cells.begin() + list.count), expected;
-  for (int c = 0; c < CellCount; ++c)
-    if (position.board[c] == Empty && holdsCell(near, c)) expected.push_back(c);
-  std::sort(listed.begin(), listed.end());
-  ASSERT_EQ(listed, expected);
-}
-
 // The map kept along the path against the one built for the position and the relation the
 // position implies.
-void expectSameMap(const ThreatMap& kept, const Position& position, Player player, const PartnerSets& implied,
-                   bool overfull) {
-  expectConsistent(kept);
-  const PartnerSets pairs = partnerSets(kept);
-  if (overfull) {
-    expectSubsetOf(pairs, implied);
-    return;
-  }
-  ThreatMap fresh;
-  buildThreatMap(fresh, position, player);
-  ASSERT_EQ(pairs, partnerSets(fresh));
-  ASSERT_EQ(pairs, implied);
-  ASSERT_EQ(kept.groupCount, fresh.groupCount);
+void expectSameMap(const ThreatMap& kept, const Position& position, Player player, bool overfull) {
+  ASSERT_EQ(mapDifference(kept, position, player, overfull), "");
 }
 
 /// Per ply, the records a search node copies its maps into; kept from path to path and game to
@@ -157,23 +121,19 @@ void playGame(std::uint64_t seed, Tally& tally, PlyCopies& copies) {
     ASSERT_NO_FATAL_FAILURE(expectSameRecord(otherMap, engineStone ? node.opponentThreats : node.engineThreats));
     ++tally.steps;
     ASSERT_EQ(position.windowCodes, freshCodes(position));
-    ASSERT_EQ(node.moves.neighbourhood, neighbourhoodFromBoard(position));
-    ASSERT_NO_FATAL_FAILURE(expectCandidates(position, node.moves));
+    ASSERT_EQ(candidateDifference(position, node.moves), "");
     ASSERT_EQ(node.eval, staticEvaluation(position));
 
     const PartnerSets engineImplied = impliedPartners(position, Engine);
     const PartnerSets opponentImplied = impliedPartners(position, Opponent);
     overfull = overfull || !fitsCapacity(engineImplied) || !fitsCapacity(opponentImplied);
-    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.engineThreats, position, Engine, engineImplied, overfull));
-    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.opponentThreats, position, Opponent, opponentImplied, overfull));
-    GainTable fresh;
-    computeEngineGain(fresh, position);
-    ASSERT_NO_FATAL_FAILURE(expectGainsOfEmptyCells(position, node.engineGains, fresh));
-    computeOpponentGain(fresh, position);
-    ASSERT_NO_FATAL_FAILURE(expectGainsOfEmptyCells(position, node.opponentGains, fresh));
+    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.engineThreats, position, Engine, overfull));
+    ASSERT_NO_FATAL_FAILURE(expectSameMap(node.opponentThreats, position, Opponent, overfull));
+    ASSERT_EQ(gainDifference(position, node.engineGains, Engine), "");
+    ASSERT_EQ(gainDifference(position, node.opponentGains, Opponent), "");
     if (player == Engine) {
-      ASSERT_NO_FATAL_FAILURE(expectSameMap(horizonThreats, position, Engine, engineImplied, overfull));
-      ASSERT_NO_FATAL_FAILURE(expectGainsOfEmptyCells(position, horizonGains, fresh));
+      ASSERT_NO_FATAL_FAILURE(expectSameMap(horizonThreats, position, Engine, overfull));
+      ASSERT_EQ(gainDifference(position, horizonGains, Opponent), "");
       if (partnerSets(horizonThreats) != partnerSets(parent.engineThreats)) ++tally.horizonLinks;
     }
 
