@@ -9,6 +9,8 @@
 #     web      the browser build and its tests: Emscripten with the acorn parser its
 #              JavaScript optimiser needs, a headless chromium with its driver, and the
 #              Python bindings that drive it
+#     fuzz     the fuzz targets of the command loop: CMake, clang and its sanitizer and
+#              libFuzzer runtimes
 set -euo pipefail
 need=()
 want() {
@@ -25,7 +27,8 @@ for task in "$@"; do
     package) want cmake g++ python3 g++-mingw-w64-x86-64-posix ;;
     windows) want cmake g++ python3 g++-mingw-w64-x86-64-posix wine64 wine ;;
     web) want cmake g++ python3 emscripten node-acorn chromium chromium-driver python3-selenium ;;
-    *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, web)" >&2; exit 2 ;;
+    fuzz) want cmake g++ clang libclang-rt-14-dev ;;
+    *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, web, fuzz)" >&2; exit 2 ;;
   esac
 done
 [ ${#need[@]} -gt 0 ] || exit 0
