@@ -1,7 +1,7 @@
 #pragma once
 // The records a search keeps stone by stone, computed again from the board alone, and the
 // comparisons of kept records with them: the references of the property tests and of the
-// checked search build. Slow and allocating; no search path calls them.
+// checked search build. Slow and allocating: the plain search never calls them.
 #include <string>
 #include <utility>
 #include <vector>

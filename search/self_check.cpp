@@ -1,5 +1,6 @@
 #include "search/self_check.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,17 +53,13 @@ void checkNodeRecords(Position& position, const SearchPly* node, Player mover) {
   if (node->moves.board != position.board.data()) fail(node, "move list", "it reads another board");
   if (std::string d = candidateDifference(position, node->moves); !d.empty()) fail(node, "move list", d);
 
-  for (const Player p : {Engine, Opponent}) {
-    const bool engine = p == Engine;
+  for (const Player p : {Engine, Opponent})
     if (std::string d = gainDifference(position, node->gainsOf(p), p); !d.empty())
-      fail(node, engine ? "Engine gains" : "Opponent gains", d);
-  }
+      fail(node, p == Engine ? "Engine gains" : "Opponent gains", d);
   const bool overflowed = overflowedOnLine(position, node);
-  for (const Player p : {Engine, Opponent}) {
-    const bool engine = p == Engine;
+  for (const Player p : {Engine, Opponent})
     if (std::string d = mapDifference(node->threatsOf(p), position, p, overflowed); !d.empty())
-      fail(node, engine ? "Engine threat map" : "Opponent threat map", d);
-  }
+      fail(node, p == Engine ? "Engine threat map" : "Opponent threat map", d);
 
   const Value eval = staticEvaluation(position);
   const Value kept = mover == Engine ? node->eval : Value(-node->eval);
