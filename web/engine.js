@@ -17,6 +17,7 @@
 //   engine.stop()     -> Promise, resolved once the search has stopped: an analysis resolves
 //       with its last report, a play or hint rejects with an Error whose `stopped` is true.
 //       The engine then loads afresh (state "loading", then "ready"); calls made meanwhile wait.
+//       On a failure too an analysis resolves with its last report (the state says "failed").
 //   engine.threats(position)                        -> Promise<threat view>
 //   engine.dispose()  ends the worker for good
 //

@@ -246,6 +246,25 @@ class EngineClientTest(unittest.TestCase):
         self.assertEqual(out["state"], "ready")
         self.assertEqual(out["played"]["report"]["forced"], "block")
 
+    def test_crashed_worker_fails_plainly_and_restart_recovers(self):
+        # A worker that dies (out of memory on a phone, say) reaches the client as an error
+        # event of the worker.
+        out = self.run_js("""
+            const e = await engine(20);
+            const analysis = e.analyse(args[0], () => {});
+            e.worker.dispatchEvent(new ErrorEvent("error", { cancelable: true, message: "RuntimeError: unreachable" }));
+            const last = await analysis;
+            const failed = { state: e.state, failure: e.failure };
+            e.restart();
+            const played = await e.play(args[0], { seconds: 0.1 });
+            return { failed, last, played, state: e.state };""", OPENING_20)
+        self.assertNotIn("thrown", out)
+        self.assertEqual(out["failed"]["state"], "failed")
+        self.assertIn("stopped working", out["failed"]["failure"])
+        self.assertNotIn("RuntimeError", out["failed"]["failure"])
+        self.assertTrue(legal_line(OPENING_20, [out["played"]["move"]]))
+        self.assertEqual(out["state"], "ready")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
