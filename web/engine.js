@@ -56,7 +56,9 @@
 export const BLACK = 1;
 export const WHITE = 2;
 
-/** Levels for beginners: fixed search depths (tenths of a ply), weakest first. */
+/** Levels for those who cannot beat the engine at 0.1 s a move: fixed search depths (tenths
+ *  of a ply), weakest first, the same on any device. Each scores 19-35% against the next in
+ *  the engine's own opening games (tools/levels), and the strongest 19-35% against 0.1 s a move. */
 export const LEVELS = [
   { name: "Beginner", depth: 30 },
   { name: "Casual", depth: 50 },

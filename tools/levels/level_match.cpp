@@ -7,7 +7,6 @@
 //   A, B: "dN" for a fixed depth of N tenths of a ply (d30 = the first iteration), or "sX"
 //   for X seconds per move (s0.1).
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
