@@ -5,4 +5,6 @@ set(VIREO_SEARCH_SOURCES
   search/limits.cpp
   search/node.cpp
   search/root.cpp
-  search/self_check.cpp)
+  search/self_check.cpp
+  search/study.cpp
+  search/threat_view.cpp)
