@@ -1,0 +1,54 @@
+// The evaluation chart: the value of each position of the line that a search looked at, from
+// Black's view (up: good for Black), a point per position; clicking a point goes there.
+// Decided values sit on the top or bottom edge.
+const SVG = "http://www.w3.org/2000/svg";
+const WIDTH = 300;
+const HEIGHT = 80;
+const SCALE = 400;  // values beyond this many points are drawn on the edge
+
+function element(name, attributes, parent) {
+  const node = document.createElementNS(SVG, name);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
+  parent.appendChild(node);
+  return node;
+}
+
+/** The height of a value in the chart, 0 at the top (Black wins) to HEIGHT (White wins). */
+function height({ value, movesToEnd }) {
+  const share = movesToEnd ? Math.sign(movesToEnd) : Math.max(-1, Math.min(1, value / SCALE));
+  return HEIGHT / 2 - share * (HEIGHT / 2 - 4);
+}
+
+export class Chart {
+  /** Draws into the <svg> element `svg`; onGo(n) goes to the position after n moves. */
+  constructor(svg, onGo) {
+    this.svg = svg;
+    svg.setAttribute("viewBox", `0 0 ${WIDTH} ${HEIGHT}`);
+    svg.setAttribute("preserveAspectRatio", "none");
+    svg.addEventListener("click", (event) => {
+      const point = event.target.closest("[data-move]");
+      if (point) onGo(Number(point.dataset.move));
+    });
+  }
+
+  /** values[n] ({value, movesToEnd} from Black's view, or null) for n = 0..; place: the
+   *  position shown. */
+  draw(values, place) {
+    const svg = this.svg;
+    svg.replaceChildren();
+    element("line", { class: "axis", x1: 0, y1: HEIGHT / 2, x2: WIDTH, y2: HEIGHT / 2 }, svg);
+    const last = Math.max(values.length - 1, 1);
+    const x = (n) => 4 + (n / last) * (WIDTH - 8);
+    element("line", { class: "place", x1: x(place), y1: 0, x2: x(place), y2: HEIGHT }, svg);
+    const points = values.map((v, n) => (v ? [n, x(n), height(v)] : null)).filter(Boolean);
+    svg.dataset.points = String(points.length);
+    if (points.length > 1)
+      element("polyline", { class: "curve", points: points.map(([, px, py]) => `${px},${py}`).join(" ") }, svg);
+    for (const [n, px, py] of points) {
+      const dot = element("circle", { class: n === place ? "point shown" : "point", cx: px, cy: py, r: 3, "data-move": n }, svg);
+      element("title", {}, dot).textContent = n === 0 ? "the start" : `after move ${n}`;
+      // A wider target than the dot, for fingers.
+      element("rect", { class: "target", x: px - 6, y: 0, width: 12, height: HEIGHT, "data-move": n }, svg);
+    }
+  }
+}
