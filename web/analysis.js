@@ -13,8 +13,9 @@ export function sideName(side) {
 
 /** The value of a report in words, for its side to move: "Black wins in 7 moves", "White is
  *  ahead (+66)". Values are the engine's: positive is good for the side to move. */
-export function valueWords({ side, value, movesToEnd }) {
+export function valueWords({ side, value, movesToEnd, forced, depth }) {
   const name = sideName(side);
+  if (forced && !depth && !movesToEnd && !value) return `${name}'s move was forced`;
   const otherName = sideName(3 - side);
   if (movesToEnd > 0) return `${name} wins in ${plural(movesToEnd, "move")}`;
   if (movesToEnd < 0) return `${name} loses in ${plural(-movesToEnd, "move")}`;

@@ -399,13 +399,16 @@ function statusText(b) {
   return `${note}${toMove} to move.`;
 }
 
-/** Under the standard rule a line longer than five does not win: say so after such a move. */
+/** Under the standard rule a line longer than five does not win: say so after such a move
+ *  (the last, or the one the engine has just answered). */
 function standardSixNote(b) {
-  if (b.rule !== "standard" || b.moves.length === 0) return "";
-  const last = b.moves[b.moves.length - 1];
-  const longest = b.longestLine(last);
-  if (longest <= 5) return "";
-  return `${sideName(b.at(last))} makes a line of ${longest}, which does not win under the standard rule (exactly five). `;
+  if (b.rule !== "standard") return "";
+  for (const cell of b.moves.slice(-2).reverse()) {
+    const longest = b.longestLine(cell);
+    if (longest > 5)
+      return `${sideName(b.at(cell))} makes a line of ${longest}, which does not win under the standard rule (exactly five). `;
+  }
+  return "";
 }
 
 function overlay() {
@@ -425,7 +428,8 @@ function show() {
   const broken = failed();
   const thinking = search && search.kind === "move";
   const setup = app.mode === "setup";
-  page.status.textContent = statusText(b);
+  const status = statusText(b);
+  if (page.status.textContent !== status) page.status.textContent = status;  // announced once
   document.body.dataset.state = broken ? "failed" : setup ? "setup" : thinking ? "thinking"
     : search ? "analysing" : outcome ? "over" : "ready";
   document.body.dataset.mode = app.mode;
@@ -491,13 +495,13 @@ function showMoves() {
   });
   page.moves.replaceChildren(...items);
   // The shown move (the newest, in play) stays in view, scrolling the list only.
-  const current = page.moves.querySelector('[aria-current="step"]') || page.moves.lastElementChild;
+  const current = page.moves.querySelector('[aria-current="step"]') || (line.place === 0 && page.moves.firstElementChild);
   if (current) {
     const list = page.moves;
-    const top = current.offsetTop - list.offsetTop;
-    if (top < list.scrollTop) list.scrollTop = top;
-    else if (top + current.offsetHeight > list.scrollTop + list.clientHeight)
-      list.scrollTop = top + current.offsetHeight - list.clientHeight;
+    const box = list.getBoundingClientRect();
+    const item = current.getBoundingClientRect();
+    if (item.top < box.top) list.scrollTop -= box.top - item.top;
+    else if (item.bottom > box.bottom) list.scrollTop += item.bottom - box.bottom;
   }
 }
 
@@ -746,7 +750,8 @@ page.moves.addEventListener("click", (event) => {
 page.size.addEventListener("change", sizeChosen);
 page.vireoPlays.addEventListener("change", sidesChosen);
 page.seconds.addEventListener("input", () => secondsChosen(false));
-page.seconds.addEventListener("change", () => secondsChosen(true));
+page.seconds.addEventListener("change", () => secondsChosen(false));
+page.seconds.addEventListener("blur", () => secondsChosen(true));
 page.seconds.addEventListener("keydown", (event) => {
   if (event.key === "Enter") {
     event.preventDefault();
