@@ -1,5 +1,6 @@
 // The engine in a browser's Web Worker: the command loop of the console programs, fed with
-// protocol text by the worker script instead of standard input.
+// protocol text by the worker script instead of standard input, and the calls of the page's
+// study tools (searches of any position with a report after every iteration, threat views).
 //
 // There are no threads here: the module's own stack is sized like the console programs' search
 // thread (SearchStackBytes, set at link time), and each call runs the command loop directly
@@ -7,15 +8,22 @@
 // does; the worker is blocked meanwhile, the page is not.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/command_loop.h"
+#include "hashing/transposition.h"
 #include "protocol/front_end.h"
+#include "protocol/move_request.h"
 #include "search/control.h"
 #include "search/search.h"
+#include "search/study.h"
+#include "search/threat_view.h"
 
 namespace {
 
@@ -45,16 +53,84 @@ BrowserEngine& engine() {
   return instance;
 }
 
-/// The number of moves to the decided end of the game that `value` stands for, counted for
-/// the side that completes the five (> 0: the engine, < 0: the opponent); 0 when undecided.
-/// A decided value holds the ply number of the end modulo 256; the root has `rootStones`
-/// stones on its board, and the ply after the root's move is rootStones + 2.
-int movesToEnd(Value value, std::size_t rootStones) {
-  if (value < DecisiveValue && value > -DecisiveValue) return 0;
-  const int endPly = value > 0 ? WinBase - value : value + WinBase;
-  const int plies = ((endPly - int(rootStones) - 1) % 256 + 256) % 256;  // plies below the root
-  return value > 0 ? (plies + 1) / 2 : -(plies / 2);
+/// A cell as the JSON pair [x, y].
+std::string cellJson(CellIndex cell) {
+  return '[' + std::to_string(cell % BoardSize) + ',' + std::to_string(cell / BoardSize) + ']';
 }
+
+/// Cells as a JSON array of [x, y] pairs.
+void appendCells(std::string& out, const std::vector<CellIndex>& cells) {
+  out += '[';
+  for (std::size_t i = 0; i < cells.size(); ++i) out += (i > 0 ? "," : "") + cellJson(cells[i]);
+  out += ']';
+}
+
+/// A study report as JSON: move, depth in plies, value and movesToEnd from the side to
+/// move's view, nodes, nps, ms, pv and forced (null after a search).
+std::string reportJson(const StudyReport& report) {
+  std::string out = "{\"move\":" + (report.move == NoMove ? std::string("null") : cellJson(report.move));
+  const double ms = double(report.nanos) / 1e6;
+  char figures[200];
+  std::snprintf(figures, sizeof figures,
+                ",\"depth\":%d,\"value\":%d,\"movesToEnd\":%d,\"nodes\":%llu,\"nps\":%llu,\"ms\":%.1f,\"pv\":",
+                report.depth / PlyDepth, int(report.value), report.movesToEnd,
+                static_cast<unsigned long long>(report.nodes),
+                static_cast<unsigned long long>(ms > 0 ? double(report.nodes) * 1000.0 / ms : 0), ms);
+  out += figures;
+  appendCells(out, report.line);
+  const char* forced = forcedReasonName(report.forced);
+  out += *forced ? std::string(",\"forced\":\"") + forced + "\"}" : std::string(",\"forced\":null}");
+  return out;
+}
+
+/// Reads stones "x,y,p;..." (p 1: the side to move, 2: the other side) into the study
+/// position; false, with the reason in `error`, when a stone is off the board, on a taken
+/// cell or of no side.
+bool readStones(const char* text, Position& position, std::string& error) {
+  std::array<std::uint8_t, CellCount> board{};
+  std::vector<CellIndex> history;
+  for (const char* p = text; *p != '\0';) {
+    int x = -1, y = -1, side = 0, used = 0;
+    if (std::sscanf(p, "%d,%d,%d%n", &x, &y, &side, &used) != 3) {
+      error = "a stone is not written x,y,side";
+      return false;
+    }
+    p += used;
+    if (*p == ';') ++p;
+    if (x < 0 || x >= BoardSize || y < 0 || y >= BoardSize) {
+      error = "a stone lies off the board";
+      return false;
+    }
+    const auto cell = CellIndex(y * BoardSize + x);
+    if (board[cell] != Empty || (side != Engine && side != Opponent)) {
+      error = board[cell] != Empty ? "two stones share a cell" : "a stone belongs to no side";
+      return false;
+    }
+    board[cell] = std::uint8_t(side);
+    history.push_back(cell);
+  }
+  loadStudyPosition(position, board, history);
+  return true;
+}
+
+std::string errorJson(const std::string& error) { return "{\"error\":\"" + error + "\"}"; }
+
+/// Sends every completed iteration to the worker script, which posts it to the page.
+EM_JS(void, postStudyReport, (const char* json), {
+  if (Module["onStudyReport"]) Module["onStudyReport"](UTF8ToString(json));
+});
+
+class ReportPoster final : public StudyListener {
+ public:
+  void reported(const StudyReport& report) override { postStudyReport(reportJson(report).c_str()); }
+};
+
+/// How vireoStudy limits its search.
+enum StudyMode { TimedMove = 0, FixedDepth = 1, Analysis = 2 };
+
+/// A forced move in a game is answered at once; the position it leads to gets this long
+/// (at most the move's own budget) to tell its value.
+constexpr std::int64_t ForcedFollowUpMillis = 300;
 
 }  // namespace
 
@@ -98,6 +174,81 @@ EMSCRIPTEN_KEEPALIVE const char* vireoReport() {
                 report.depth, int(report.value), report.movesToEnd,
                 static_cast<unsigned long long>(report.nodes), double(report.nanos) / 1e6);
   return text;
+}
+
+/// Searches the stones (as readStones reads them) for the side to move without playing,
+/// and returns the report as JSON, or {"error": ...}. mode TimedMove: `amount` milliseconds
+/// as a move of a game (the protocol's timeout_turn); FixedDepth: iterations up to `amount`
+/// tenths of a ply, without the clock; Analysis: until the value is decided or the worker is
+/// ended, posting a report after every completed iteration. Needs START first.
+EMSCRIPTEN_KEEPALIVE const char* vireoStudy(const char* stones, int mode, int amount) {
+  static std::string json;
+  std::string error;
+  Position& position = engine().frontEnd.position;
+  if (hashing.count == 0) {
+    json = errorJson("the engine has no table: START first");
+    return json.c_str();
+  }
+  if (!readStones(stones, position, error)) {
+    json = errorJson(error);
+    return json.c_str();
+  }
+  const std::int64_t budget = mode == TimedMove ? std::max(amount, 1) : MaxBudgetMillis;
+  const MoveTiming timing = moveTiming(budget, std::numeric_limits<std::int64_t>::max(), monotonicNanos());
+  searchControl.hardDeadline = timing.hardDeadline;
+  searchControl.softDeadline = timing.softDeadline;
+  searchControl.stopSearch = false;
+  searchControl.useClock = mode != FixedDepth;
+  searchControl.maxDepth = mode == FixedDepth ? std::clamp(amount, int(FirstIterationDepth), LastIterationDepth)
+                                              : LastIterationDepth;
+  StudyLimits limits;
+  if (mode == TimedMove) limits.followUpMillis = std::min<std::int64_t>(budget, ForcedFollowUpMillis);
+  ReportPoster poster;
+  const StudyReport report = studyPosition(position, limits, mode == Analysis ? &poster : nullptr);
+  searchControl.useClock = true;
+  searchControl.maxDepth = LastIterationDepth;
+  json = reportJson(report);
+  return json.c_str();
+}
+
+/// Every four and live three of both sides of the stones (as readStones reads them) as
+/// JSON: {"own": {...}, "other": {...}} for the side to move and the other side, each
+/// {"fours": [...], "threes": [...], "doubleFours": [[x, y], ...]}, a shape
+/// {"stones", "complete", "answer": [[x, y], ...], "open": bool}; or {"error": ...}.
+EMSCRIPTEN_KEEPALIVE const char* vireoThreats(const char* stones) {
+  static std::string json;
+  std::string error;
+  Position& position = engine().frontEnd.position;
+  if (!readStones(stones, position, error)) {
+    json = errorJson(error);
+    return json.c_str();
+  }
+  const auto shapes = [](std::string& out, const std::vector<ThreatShape>& list) {
+    out += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      out += i > 0 ? ",{\"stones\":" : "{\"stones\":";
+      appendCells(out, list[i].stones);
+      out += ",\"complete\":";
+      appendCells(out, list[i].complete);
+      out += ",\"answer\":";
+      appendCells(out, list[i].answer);
+      out += list[i].open ? ",\"open\":true}" : ",\"open\":false}";
+    }
+    out += ']';
+  };
+  const std::array<PlayerThreats, 2> view = threatView(position);
+  json = "{";
+  for (int side = 0; side < 2; ++side) {
+    json += side == 0 ? "\"own\":{\"fours\":" : ",\"other\":{\"fours\":";
+    shapes(json, view[side].fours);
+    json += ",\"threes\":";
+    shapes(json, view[side].threes);
+    json += ",\"doubleFours\":";
+    appendCells(json, view[side].doubleFours);
+    json += '}';
+  }
+  json += '}';
+  return json.c_str();
 }
 
 }  // extern "C"

@@ -14,6 +14,18 @@ struct RootResult {
   int depth;    ///< depth of the last completed iteration (0 when no search ran)
 };
 
+struct Position;
+
+/// Told by the root after every completed iteration (the browser's analysis reports); the
+/// position is the root's, as loaded.
+class IterationObserver {
+ public:
+  virtual void iterationDone(const RootResult& result, const Position& position) = 0;
+
+ protected:
+  ~IterationObserver() = default;
+};
+
 /// Written by the move request before every search; read (and stopSearch set) by the search.
 struct SearchControl {
   std::int64_t hardDeadline = 0;  ///< monotonicNanos at which the nodes stop the search
@@ -27,6 +39,8 @@ struct SearchControl {
   /// What the last move request's chooseMove found (depth and value 0 when it answered
   /// without a search), for the browser's search report.
   RootResult lastSearch{NoMove, 0, 0};
+  /// Called after every completed iteration when set; the programs leave it unset.
+  IterationObserver* observer = nullptr;
 };
 /// The program-wide search control.
 extern SearchControl searchControl;

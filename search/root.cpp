@@ -170,6 +170,7 @@ RootResult searchRoot(Position& position) {
     }
     result.value = alpha;
     result.depth = depth;
+    if (searchControl.observer) searchControl.observer->iterationDone({best, alpha, depth}, position);
 
     // The search already reaches the decided end of the game, or of the board.
     if (depth / PlyDepth >= distanceToEnd(alpha, stones)) break;

@@ -4,4 +4,6 @@ set(VIREO_SEARCH_SOURCES
   search/leaf.cpp
   search/limits.cpp
   search/node.cpp
-  search/root.cpp)
+  search/root.cpp
+  search/study.cpp
+  search/threat_view.cpp)

@@ -1,114 +1,166 @@
-// The page's engine: one EngineClient per board size, which owns the engine's Web Worker
-// (engine-worker.js) and turns positions into searches, analyses and threat views.
+// The page's engine: one EngineClient per board size owns the engine's Web Worker
+// (engine-worker.js) and turns positions into game moves, hints, analyses and threat views.
 //
 //   const engine = new EngineClient(20, { onStateChange: (state, failure) => ... });
 //   engine.state      "loading" | "ready" | "busy" | "failed"
 //   engine.failure    a plain sentence for people when state is "failed", else null
-//   engine.restart()  a fresh worker: after a failure, or to abandon a search
-//   engine.play(position, { seconds } | { level })  -> Promise<{ move: [x, y], report }>
-//   engine.hint(position, { seconds } | { level })  -> Promise<{ move: [x, y], report }>
-//   engine.analyse(position, onIteration)           -> Promise<report>
-//       searches until stop() or the value is decided; onIteration(report) after every
-//       completed iteration; resolves with the last completed report
-//   engine.stop()     -> Promise: resolves once the search has stopped
+//   engine.restart()  a fresh worker: after a failure, or to abandon what it does
+//   engine.play(position, { seconds } | { level })  -> Promise<{ move: [x, y] | null, report }>
+//       a game move: `seconds` per move as the console programs use them, or a level of
+//       LEVELS (a fixed search depth); move null when there is none (a five on the board,
+//       or a full board)
+//   engine.hint(position, { seconds } | { level })  -> the same, for the player to move
+//   engine.analyse(position, onIteration)           -> Promise<report | null>
+//       searches without playing until stop() or until the value is decided; onIteration(report)
+//       after every completed iteration; resolves with the last completed report (null when
+//       stopped before the first)
+//   engine.stop()     -> Promise, resolved once the search has stopped: an analysis resolves
+//       with its last report, a play or hint rejects with an Error whose `stopped` is true.
+//       The engine then loads afresh (state "loading", then "ready"); calls made meanwhile wait.
 //   engine.threats(position)                        -> Promise<threat view>
 //   engine.dispose()  ends the worker for good
 //
 // position = { size, black: [[x, y], ...], white: [[x, y], ...], toMove: 1 (black) | 2 (white),
 //              moves?: [[x, y], ...] (the game's order, when there is one) }
-// Cells are [x, y]: x the column from 0, y the row from 0 (the protocol's x,y).
+//   Any stones: the counts need not match, and either side may be to move.
+//   Cells are [x, y]: x the column from 0, y the row from 0 (the protocol's x,y).
 //
 // report = { side: 1 | 2, the side to move, whose view the value is;
-//            depth: plies of the last completed iteration (0: no search);
-//            value: signed, the side to move's view;
-//            movesToEnd: > 0 that side wins in n of its moves, < 0 it loses in n, 0 undecided;
-//            nodes, nps, ms;
-//            pv: [[x, y], ...] the best line from the side to move, checked legal (may be empty);
-//            forced: null, or why the move needed no full search }
+//            move: [x, y] | null, the move it would play;
+//            depth: plies searched (the last completed iteration, plus the forced moves
+//              before it; 0: none);
+//            value: signed, the side to move's view (decided values are 29000 or more in size);
+//            movesToEnd: > 0 that side completes a five with its n-th move, < 0 the other side
+//              does with its n-th, 0 undecided;
+//            nodes, nps, ms: since the search began;
+//            pv: [[x, y], ...] the best line from the side to move, checked legal move by move;
+//            forced: null after a search, else why the move needed none: "five" (it completes
+//              a five), "block" (it blocks a four), "double-four" (two fours at once), "known"
+//              (the value was found before), "partial-defence" (nothing answers every double
+//              four), "only-move", "first-stone" (the centre of an empty board) or "game-over"
+//              (a five is on the board: no move). A forced move's value, movesToEnd and pv are
+//              those of a search of the position after it (short in a game move, as long as
+//              the analysis runs in an analysis). }
 //
-// threat view = { black: { fours: [...], threes: [...] }, white: { ... } }, each entry
-//            { stones: [[x, y], ...], complete: [[x, y], ...], answer: [[x, y], ...] }
+// threat view = { black: side, white: side }, side = { fours: [shape], threes: [shape],
+//              doubleFours: [[x, y], ...] (cells where one stone makes two fours) },
+//              shape = { stones, complete, answer: [[x, y], ...], open: bool }:
+//              a four's complete cells make five and must all be taken (answer); a three's
+//              complete cells make a four, its answer cells defuse it, and it is open when one
+//              stone on it makes two fours. Threes inside a four are not listed.
 //
-// Calls are answered in order; a call made while the engine is busy waits for the one before.
-// In the "failed" state every call rejects with an Error whose message is `failure`.
+// Calls are answered in order. In the "failed" state every call rejects with an Error whose
+// message is `failure`; restart() leaves it.
 
 export const BLACK = 1;
 export const WHITE = 2;
 
-const NO_CLOCK = 2147483647;  // time_left: the engine's time is per move only
+/** Levels for beginners: fixed search depths (tenths of a ply), weakest first. */
+export const LEVELS = [
+  { name: "Beginner", depth: 30 },
+  { name: "Casual", depth: 50 },
+  { name: "Club", depth: 70 },
+];
 
-/** The engine's own lines for a position: the side to move's stones are its own (1). */
-function boardLines(position) {
-  const own = position.toMove;
+const NO_CLOCK = 2147483647;  // time_left: the engine's time is per move only
+const MODE = { move: 0, depth: 1, analysis: 2 };
+
+const LOAD_FAILURE = "Vireo's engine could not be loaded: a file of the page is missing or " +
+  "damaged. Reload the page, or restart the engine, to try again.";
+const CRASH = "Vireo's engine stopped working, perhaps for want of memory. Restart the engine to go on.";
+const NO_MEMORY = "Vireo's engine could not get the memory it needs. Close other tabs, then restart the engine.";
+
+/** The stones as the worker takes them: "x,y,side;" with side 1 for the side to move. */
+function stonesText(position) {
   const colour = new Map();
   for (const [x, y] of position.black) colour.set(`${x},${y}`, BLACK);
   for (const [x, y] of position.white) colour.set(`${x},${y}`, WHITE);
-  // The game's order first, then any stone that it does not hold.
-  const order = [];
+  // The game's order first, then any stone it does not hold.
   const seen = new Set();
+  let text = "";
   for (const [x, y] of [...(position.moves || []), ...position.black, ...position.white]) {
     const key = `${x},${y}`;
     if (seen.has(key) || !colour.has(key)) continue;
     seen.add(key);
-    order.push(key);
+    text += `${key},${colour.get(key) === position.toMove ? 1 : 2};`;
   }
-  return ["BOARD", ...order.map((key) => `${key},${colour.get(key) === own ? 1 : 2}`), "DONE"];
+  return text;
 }
 
-function parseMove(line) {
-  const m = /^(\d+),(\d+)$/.exec(line.trim());
-  return m ? [Number(m[1]), Number(m[2])] : null;
+function stoppedError() {
+  const error = new Error("The search was stopped.");
+  error.stopped = true;
+  return error;
 }
 
 export class EngineClient {
   constructor(size, { onStateChange } = {}) {
-    if (size !== 15 && size !== 20) throw new Error(`no engine for a ${size}x${size} board`);
+    if (size !== 15 && size !== 20) throw new Error(`Vireo plays on 15x15 and 20x20 boards, not ${size}x${size}.`);
     this.size = size;
     this.onStateChange = onStateChange || (() => {});
     this.state = "loading";
     this.failure = null;
     this.worker = null;
-    this.pending = [];
+    this.requests = new Map();  // id -> { resolve, reject, onIteration, last, side }
+    this.nextId = 1;
     this.restart();
   }
 
   setState(state, failure = null) {
+    if (state === this.state && failure === this.failure) return;
     this.state = state;
     this.failure = failure;
     this.onStateChange(state, failure);
   }
 
-  /** A fresh worker; whatever the old one was doing is rejected as stopped. */
+  /** A fresh worker; what the old one was doing ends as after stop(). */
   restart() {
-    this.endWorker(new Error("stopped"));
+    this.endWorker();
     this.setState("loading");
     const worker = new Worker(`engine-worker.js?board=${this.size}`);
     this.worker = worker;
     worker.onmessage = ({ data }) => {
-      if (worker !== this.worker) return;
-      if (data.error) this.fail("Vireo's engine could not be loaded. Check the connection and reload the page.");
-      else if (data.ready) this.started();
-      else {
-        const request = this.pending.shift();
-        if (this.pending.length === 0 && this.state === "busy") this.setState("ready");
-        if (request) request.resolve(data);
-      }
+      if (worker === this.worker) this.received(data);
     };
     worker.onerror = (event) => {
       event.preventDefault();
-      if (worker !== this.worker) return;
-      this.fail(this.state === "loading"
-        ? "Vireo's engine could not be loaded. Check the connection and reload the page."
-        : "Vireo's engine stopped working (the device may be short of memory).");
+      if (worker === this.worker) this.fail(this.state === "loading" ? LOAD_FAILURE : CRASH);
     };
-    this.send([`START ${this.size}`, `INFO time_left ${NO_CLOCK}`,
-      `INFO rule ${this.size === 15 ? 1 : 0}`]).then((answer) => {
-      if (answer.replies[0] !== "OK") this.fail("Vireo's engine could not reserve its memory. Close other tabs and reload the page.");
+    this.started = false;
+    this.request({ text: [`START ${this.size}`, `INFO timeout_turn 1000`, `INFO time_left ${NO_CLOCK}`,
+      `INFO rule ${this.size === 15 ? 1 : 0}`].join("\n") + "\n" }, { start: true }).then((answer) => {
+      if (answer.replies[0] !== "OK") return this.fail(NO_MEMORY);
+      this.started = true;
+      this.settle();
     }, () => {});
   }
 
-  started() {
-    if (this.state === "loading") this.setState(this.pending.length > 1 ? "busy" : "ready");
+  received(data) {
+    if (data.error) return this.fail(LOAD_FAILURE);
+    if (data.ready) return;
+    const request = this.requests.get(data.id);
+    if (!request) return;
+    if (data.iteration) {
+      request.last = { side: request.side, ...data.iteration };
+      if (request.onIteration) request.onIteration(request.last);
+      return;
+    }
+    this.requests.delete(data.id);
+    if (data.result) {
+      if (data.result.error) request.reject(new Error(`Vireo's engine refused the position: ${data.result.error}.`));
+      else request.resolve({ side: request.side, ...data.result });
+    } else if (data.threats) {
+      request.resolve(data.threats);
+    } else {
+      request.resolve(data);
+    }
+    this.settle();
+  }
+
+  /** "loading" until START is answered, then "busy" while a request is out, else "ready". */
+  settle() {
+    if (this.state === "failed") return;
+    this.setState(!this.started ? "loading" : this.requests.size > 0 ? "busy" : "ready");
   }
 
   fail(message) {
@@ -116,59 +168,68 @@ export class EngineClient {
     this.setState("failed", message);
   }
 
-  endWorker(error) {
+  /** Ends the worker: analyses resolve with their last report, other requests reject. */
+  endWorker(error = stoppedError()) {
     if (this.worker) this.worker.terminate();
     this.worker = null;
-    for (const request of this.pending.splice(0)) request.reject(error);
+    for (const request of this.requests.values()) {
+      if (request.analysis) request.resolve(request.last);
+      else request.reject(error);
+    }
+    this.requests.clear();
   }
 
-  send(lines) {
+  request(message, extra = {}) {
     if (this.state === "failed") return Promise.reject(new Error(this.failure));
     return new Promise((resolve, reject) => {
-      this.pending.push({ resolve, reject });
-      if (this.state === "ready") this.setState("busy");
-      this.worker.postMessage({ text: lines.join("\n") + "\n" });
+      const id = this.nextId++;
+      this.requests.set(id, { resolve, reject, last: null, ...extra });
+      this.worker.postMessage({ id, ...message });
+      this.settle();
     });
   }
 
-  async play(position, { seconds = 2 } = {}) {
-    const ms = Math.max(1, Math.round(seconds * 1000));
-    const answer = await this.send([`INFO timeout_turn ${ms}`, ...boardLines(position)]);
-    const move = answer.replies.map(parseMove).find((cell) => cell !== null);
-    if (!move) throw new Error(`Vireo's engine answered ${answer.replies.join(" / ") || "nothing"}.`);
-    const r = answer.report;
-    return {
-      move,
-      report: {
-        side: position.toMove, depth: r.depth / 10, value: r.value, movesToEnd: r.movesToEnd,
-        nodes: r.nodes, ms: r.milliseconds,
-        nps: r.milliseconds > 0 ? Math.round(r.nodes / (r.milliseconds / 1000)) : 0,
-        pv: [move], forced: r.depth === 0 ? "no-search" : null,
-      },
-    };
+  study(position, mode, amount, extra = {}) {
+    if (position.size !== this.size) return Promise.reject(new Error(`This engine plays on the ${this.size}x${this.size} board.`));
+    return this.request({ study: { stones: stonesText(position), mode, amount } }, { side: position.toMove, ...extra });
+  }
+
+  async play(position, { seconds = 2, level } = {}) {
+    let report;
+    if (level !== undefined) {
+      const chosen = LEVELS[level];
+      if (!chosen) throw new Error(`There is no level ${level}.`);
+      report = await this.study(position, MODE.depth, chosen.depth);
+    } else {
+      report = await this.study(position, MODE.move, Math.max(1, Math.round(seconds * 1000)));
+    }
+    return { move: report.move, report };
   }
 
   hint(position, options) {
     return this.play(position, options);
   }
 
-  /** Not yet iterative: one long search, reported once. */
-  async analyse(position, onIteration) {
-    const { report } = await this.play(position, { seconds: 10 });
-    if (onIteration) onIteration(report);
-    return report;
+  analyse(position, onIteration) {
+    return this.study(position, MODE.analysis, 0, { analysis: true, onIteration });
   }
 
+  /** Stops whatever runs by ending the worker (nothing can reach a worker inside a search
+   *  without shared memory, which a page served without special headers does not get). */
   async stop() {
-    if (this.state === "busy") this.restart();
+    if ([...this.requests.values()].some((request) => !request.start)) this.restart();
   }
 
-  async threats() {
-    return { black: { fours: [], threes: [] }, white: { fours: [], threes: [] } };
+  async threats(position) {
+    if (position.size !== this.size) throw new Error(`This engine plays on the ${this.size}x${this.size} board.`);
+    const view = await this.request({ threats: { stones: stonesText(position) } });
+    if (view.error) throw new Error(`Vireo's engine refused the position: ${view.error}.`);
+    const own = position.toMove;
+    return { black: own === BLACK ? view.own : view.other, white: own === WHITE ? view.own : view.other };
   }
 
   dispose() {
-    this.endWorker(new Error("stopped"));
+    this.endWorker();
     this.setState("failed", "The engine was closed.");
   }
 }

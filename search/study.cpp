@@ -1,0 +1,227 @@
+#include "search/study.h"
+
+#include <algorithm>
+
+#include "hashing/transposition.h"
+#include "position/evaluation.h"
+#include "position/threat_map.h"
+#include "search/defence.h"
+#include "search/search.h"
+
+namespace vireo {
+
+namespace {
+
+/// The empty cell of the first window, in window order, that holds a live four of
+/// `player`; NoMove when there is none.
+CellIndex fourCompletion(const Position& position, Player player) {
+  for (int w = 0; w < WindowCount; ++w) {
+    if (!isLiveFour(player, position.windowCodes[w])) continue;
+    EmptyCells empty;
+    emptyCellsOfWindow(empty, position, WindowIndex(w));
+    return empty.cells[0];
+  }
+  return NoMove;
+}
+
+bool hasLiveFour(const Position& position, Player player) { return fourCompletion(position, player) != NoMove; }
+
+/// The position's own decided table entry, as the root would play it.
+const TableEntry* decidedEntry(Position& position) {
+  const std::uint64_t hash = positionHash(position).hash;
+  const TableEntry& entry = slotFor(hash);
+  const bool decided = entry.lower >= DecisiveValue || entry.lower <= -DecisiveValue;
+  if (entryMatches(entry, hash, staticEvaluation(position)) && entry.lower == entry.upper &&
+      entry.move < CellCount && decided)
+    return &entry;
+  return nullptr;
+}
+
+/// Why searchRoot answered `move` without a search, in the order of its tests.
+ForcedReason reasonOf(Position& position, CellIndex move) {
+  if (hasLiveFour(position, Engine)) return ForcedReason::Five;
+  if (hasLiveFour(position, Opponent)) return ForcedReason::Block;
+  ThreatMap engineThreats, opponentThreats;
+  buildThreatMap(engineThreats, position, Engine);
+  if (engineThreats.groupCount > 0 && engineThreats.groups[0].owner != NoMove) return ForcedReason::DoubleFour;
+  if (decidedEntry(position)) return ForcedReason::Known;
+  buildThreatMap(opponentThreats, position, Opponent);
+  if (opponentThreats.groupCount > 0 && !defusesEveryGroup(opponentThreats, move) && !hasPartner(engineThreats, move))
+    return ForcedReason::PartialDefence;
+  return ForcedReason::OnlyMove;
+}
+
+/// The position after the Engine's `move`, with the other side as the Engine.
+void loadAfterMove(Position& child, const Position& position, CellIndex move) {
+  std::array<std::uint8_t, CellCount> board = position.board;
+  for (std::uint8_t& stone : board)
+    if (stone != Empty) stone = std::uint8_t(otherPlayer(Player(stone)));
+  board[move] = Opponent;
+  std::vector<CellIndex> history = position.history;
+  history.push_back(move);
+  loadStudyPosition(child, board, history);
+}
+
+/// One study: the forced moves played so far from its root, and what its reports share.
+class Study final : public IterationObserver {
+ public:
+  Study(const Position& root, StudyListener* listener)
+      : listener_(listener), rootStones_(root.history.size()), nodes_(searchControl.nodes), start_(monotonicNanos()) {}
+
+  StudyReport run(Position& root, const StudyLimits& limits) {
+    if (hasFive(root, Engine) || hasFive(root, Opponent)) return finish(report(NoMove, 0, 0, {}), ForcedReason::GameOver);
+    if (root.history.empty()) return finish(report(centreCell, 0, 0, {centreCell}), ForcedReason::FirstStone);
+
+    IterationObserver* const saved = searchControl.observer;
+    const std::int64_t hard = searchControl.hardDeadline, soft = searchControl.softDeadline;
+    searchControl.observer = listener_ ? this : nullptr;
+    StudyReport result;
+    ForcedReason reason = ForcedReason::None;
+    Position child;
+    for (Position* position = &root;;) {
+      const RootResult found = searchRoot(*position);
+      if (found.depth > 0 || found.move == NoMove) {
+        result = report(found.move, found.value, found.depth, bestLine(*position, found.move));
+        break;
+      }
+      // Answered without a search: the value is known, or it is the searched value of what follows.
+      const ForcedReason why = reasonOf(*position, found.move);
+      if (forced_.empty()) reason = reason_ = why;
+      if (why == ForcedReason::Five) {
+        const auto stones = unsigned(position->history.size());
+        result = report(found.move, winValue(stones + 2), 0, {found.move});
+        break;
+      }
+      if (why == ForcedReason::Known) {
+        const Value value = decidedEntry(*position)->lower;
+        result = report(found.move, value, 0, bestLine(*position, found.move));
+        break;
+      }
+      forced_.push_back(found.move);
+      loadAfterMove(child, *position, found.move);
+      position = &child;
+      searchControl.stopSearch = false;
+      if (limits.followUpMillis > 0) {
+        const std::int64_t now = monotonicNanos();
+        searchControl.hardDeadline = std::min(hard, now + limits.followUpMillis * 1000000);
+        searchControl.softDeadline = std::min(soft, now + limits.followUpMillis / 3 * 1000000);
+      }
+    }
+    searchControl.observer = saved;
+    searchControl.hardDeadline = hard;
+    searchControl.softDeadline = soft;
+    return finish(result, reason);
+  }
+
+  void iterationDone(const RootResult& result, const Position& position) override {
+    StudyReport iteration = report(result.move, result.value, result.depth, bestLine(position, result.move));
+    iteration.forced = forced_.empty() ? ForcedReason::None : reason_;
+    listener_->reported(iteration);
+  }
+
+ private:
+  /// A result of the position after the forced moves (its own view) as the root's report.
+  StudyReport report(CellIndex move, Value value, int depth, std::vector<CellIndex> line) {
+    const bool otherSide = forced_.size() % 2 == 1;
+    StudyReport r;
+    r.move = forced_.empty() ? move : forced_.front();
+    r.value = otherSide ? Value(-value) : value;
+    r.depth = depth + PlyDepth * int(forced_.size());
+    r.movesToEnd = move == NoMove && forced_.empty() ? 0 : movesToEnd(r.value, rootStones_);
+    r.nodes = searchControl.nodes - nodes_;
+    r.nanos = monotonicNanos() - start_;
+    r.line = forced_;
+    r.line.insert(r.line.end(), line.begin(), line.end());
+    return r;
+  }
+
+  StudyReport finish(StudyReport r, ForcedReason reason) {
+    r.forced = reason;
+    return r;
+  }
+
+  StudyListener* listener_;
+  std::size_t rootStones_;
+  std::uint64_t nodes_;
+  std::int64_t start_;
+  std::vector<CellIndex> forced_;  ///< moves answered without a search, from the root
+  ForcedReason reason_ = ForcedReason::None;
+};
+
+}  // namespace
+
+const char* forcedReasonName(ForcedReason reason) {
+  switch (reason) {
+    case ForcedReason::None: return "";
+    case ForcedReason::FirstStone: return "first-stone";
+    case ForcedReason::Five: return "five";
+    case ForcedReason::Block: return "block";
+    case ForcedReason::DoubleFour: return "double-four";
+    case ForcedReason::Known: return "known";
+    case ForcedReason::PartialDefence: return "partial-defence";
+    case ForcedReason::OnlyMove: return "only-move";
+    case ForcedReason::GameOver: return "game-over";
+  }
+  return "";
+}
+
+void loadStudyPosition(Position& position, const std::array<std::uint8_t, CellCount>& board,
+                       std::span<const CellIndex> history) {
+  const auto own = std::count(board.begin(), board.end(), std::uint8_t(Engine));
+  const auto opp = std::count(board.begin(), board.end(), std::uint8_t(Opponent));
+  const std::uint8_t first = own >= opp ? Engine : Opponent;
+  loadPosition(position, PositionSource{board, first, Engine, history});
+}
+
+int movesToEnd(Value value, std::size_t rootStones) {
+  if (value < DecisiveValue && value > -DecisiveValue) return 0;
+  // The ply number (stones + 1) at which the loser is to move, modulo 256; the root's is
+  // rootStones + 1.
+  const int endPly = value > 0 ? WinBase - value : value + WinBase;
+  const int plies = ((endPly - int(rootStones) - 1) % 256 + 256) % 256;
+  return value > 0 ? (plies + 1) / 2 : -(plies / 2);
+}
+
+bool hasFive(const Position& position, Player player) {
+  return std::any_of(position.windowCodes.begin(), position.windowCodes.end(),
+                     [&](WindowCode code) { return isLive(player, code, 5); });
+}
+
+std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
+  std::vector<CellIndex> line;
+  Position p = position;
+  std::uint64_t hash = positionHash(p).hash;
+  Player mover = Engine;
+  // Each move fills a cell, so no position repeats and the line ends within the board.
+  for (CellIndex move = first; move < CellCount && p.board[move] == Empty;) {
+    line.push_back(move);
+    p.board[move] = mover;
+    placeStone(p, move, mover);
+    hash ^= stoneKey(p.firstPlayer, mover, move);
+    if (hasFive(p, mover)) break;
+    mover = otherPlayer(mover);
+    // A four is completed, and the other side's four blocked, as every node does without
+    // recording the move; else the table move.
+    if (const CellIndex five = fourCompletion(p, mover); five != NoMove) {
+      move = five;
+      continue;
+    }
+    if (const CellIndex block = fourCompletion(p, otherPlayer(mover)); block != NoMove) {
+      move = block;
+      continue;
+    }
+    // The table holds evaluations from the view of the side to move.
+    const Value eval = staticEvaluation(p);
+    const TableEntry& entry = slotFor(hash);
+    if (!entryMatches(entry, hash, mover == Engine ? eval : Value(-eval))) break;
+    move = entry.move;
+  }
+  return line;
+}
+
+StudyReport studyPosition(Position& position, const StudyLimits& limits, StudyListener* listener) {
+  Study study(position, listener);
+  return study.run(position, limits);
+}
+
+}  // namespace vireo

@@ -1,0 +1,319 @@
+// Studies of a position: the reports of a search that plays nothing, the best line read back
+// from the table, the reasons and outcomes of forced moves, and the threat view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "search/search.h"
+#include "search/study.h"
+#include "search/threat_view.h"
+#include "search_helpers.h"
+
+namespace vireo::test {
+namespace {
+
+using StudyTest = SearchTest;
+
+/// Keeps every report.
+struct Reports final : StudyListener {
+  std::vector<StudyReport> all;
+  void reported(const StudyReport& report) override { all.push_back(report); }
+};
+
+/// The second position of the benchmark, still open at depth 90.
+GameRecord openPosition() {
+  return recordWith({{12, 8, Engine}, {8, 10, Opponent}, {12, 7, Engine}, {11, 7, Opponent}, {11, 6, Engine},
+                     {12, 6, Opponent}, {10, 8, Engine}, {13, 8, Opponent}, {10, 9, Engine}, {10, 10, Opponent}});
+}
+
+/// The middle game of the root tests: the engine wins it.
+GameRecord quietPosition() {
+  return recordWith({{7, 7, Engine}, {8, 8, Opponent}, {8, 6, Engine}, {6, 8, Opponent},
+                     {9, 7, Engine}, {7, 9, Opponent}, {6, 6, Engine}, {9, 9, Opponent}});
+}
+
+Position loaded(const GameRecord& record) {
+  Position position;
+  loadStudyPosition(position, record.board, record.history);
+  return position;
+}
+
+/// The line holds distinct empty cells of the position, no move after a five.
+void expectLegalLine(const Position& position, const std::vector<CellIndex>& line) {
+  Position p = position;
+  Player mover = Engine;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_LT(line[i], CellCount);
+    ASSERT_EQ(p.board[line[i]], Empty);
+    ASSERT_FALSE(hasFive(p, Engine) || hasFive(p, Opponent));
+    p.board[line[i]] = mover;
+    placeStone(p, line[i], mover);
+    mover = otherPlayer(mover);
+  }
+}
+
+void fixedDepth(int depth) {
+  searchControl = SearchControl{};
+  searchControl.useClock = false;
+  searchControl.maxDepth = depth;
+}
+
+TEST_F(StudyTest, ReportsEveryIterationWithALegalBestLine) {
+  Position position = loaded(openPosition());
+  const Position before = position;
+  fixedDepth(90);
+  Reports reports;
+  const StudyReport result = studyPosition(position, {}, &reports);
+
+  ASSERT_EQ(reports.all.size(), 4u);  // depths 30, 50, 70, 90
+  for (std::size_t i = 0; i < reports.all.size(); ++i) {
+    SCOPED_TRACE(i);
+    const StudyReport& r = reports.all[i];
+    EXPECT_EQ(r.depth, FirstIterationDepth + int(i) * IterationDepthStep);
+    EXPECT_EQ(r.forced, ForcedReason::None);
+    ASSERT_FALSE(r.line.empty());
+    EXPECT_EQ(r.line.front(), r.move);
+    expectLegalLine(position, r.line);
+    if (i > 0) {
+      EXPECT_GE(r.nodes, reports.all[i - 1].nodes);
+    }
+  }
+  EXPECT_EQ(result.movesToEnd, 0);
+  EXPECT_EQ(result.move, reports.all.back().move);
+  EXPECT_EQ(result.value, reports.all.back().value);
+  EXPECT_EQ(result.line, reports.all.back().line);
+  EXPECT_EQ(position.board, before.board);
+  EXPECT_EQ(position.windowCodes, before.windowCodes);
+}
+
+TEST_F(StudyTest, ListeningChangesNoNodeOfTheSearch) {
+  const GameRecord record = quietPosition();
+  Position position;
+  loadPosition(position, record);
+  fixedDepth(70);
+  const RootResult plain = searchRoot(position);
+  const std::uint64_t plainNodes = searchControl.nodes;
+
+  clearTable();
+  Position studied = loaded(record);
+  fixedDepth(70);
+  Reports reports;
+  const StudyReport result = studyPosition(studied, {}, &reports);
+  EXPECT_EQ(searchControl.nodes, plainNodes);
+  EXPECT_EQ(result.move, plain.move);
+  EXPECT_EQ(result.value, plain.value);
+  EXPECT_EQ(result.depth, plain.depth);
+  EXPECT_EQ(searchControl.observer, nullptr);
+}
+
+TEST_F(StudyTest, BestLineStopsWhereTheTableKnowsNothing) {
+  Position position = loaded(quietPosition());
+  clearTable();
+  EXPECT_EQ(bestLine(position, cellAt(10, 10)), std::vector<CellIndex>{cellAt(10, 10)});
+  EXPECT_TRUE(bestLine(position, cellAt(7, 7)).empty());  // a stone is there
+  EXPECT_TRUE(bestLine(position, NoMove).empty());
+  // An entry that names a taken cell ends the line after the first move.
+  Position after = position;
+  after.board[cellAt(10, 10)] = Engine;
+  placeStone(after, cellAt(10, 10), Engine);
+  const std::uint64_t hash = positionHash(after).hash;
+  slotFor(hash) = TableEntry{hashCheck(hash), 0, 0, Value(-staticEvaluation(after)), cellAt(8, 8), 50, FullNode};
+  EXPECT_EQ(bestLine(position, cellAt(10, 10)).size(), 1u);
+  slotFor(hash).move = cellAt(11, 11);
+  EXPECT_EQ(bestLine(position, cellAt(10, 10)), (std::vector<CellIndex>{cellAt(10, 10), cellAt(11, 11)}));
+}
+
+TEST_F(StudyTest, BestLineFollowsFoursWithoutTheTable) {
+  // O X X X in row 3: (6,3) makes a four, blocked at (7,3); in row 12 the other side's
+  // X X X X . is completed after the block of the engine's four in column 1.
+  clearTable();
+  GameRecord r = recordWith({{3, 3, Engine}, {4, 3, Engine}, {5, 3, Engine}, {2, 3, Opponent}});
+  EXPECT_EQ(bestLine(loaded(r), cellAt(6, 3)), (std::vector<CellIndex>{cellAt(6, 3), cellAt(7, 3)}));
+  addLine(r, 1, 8, 0, 1, 3, Engine);
+  addLine(r, 1, 7, 0, 0, 1, Opponent);
+  addLine(r, 4, 12, 1, 0, 4, Opponent);
+  addLine(r, 3, 12, 0, 0, 1, Engine);
+  // (1,11) makes the engine's second four: the other side completes its own five first.
+  EXPECT_EQ(bestLine(loaded(r), cellAt(1, 11)), (std::vector<CellIndex>{cellAt(1, 11), cellAt(8, 12)}));
+}
+
+struct ForcedCase {
+  const char* name;
+  GameRecord record;
+  ForcedReason reason;
+  CellIndex move;
+  int movesToEnd;  ///< as the report must give it
+};
+
+TEST_F(StudyTest, ForcedMovesReportTheirReasonAndOutcome) {
+  std::vector<ForcedCase> cases;
+  {
+    GameRecord r;
+    addLine(r, 4, 4, 1, 0, 4, Engine);
+    addLine(r, 3, 4, 0, 0, 1, Opponent);
+    addLine(r, 4, 9, 1, 0, 3, Opponent);
+    cases.push_back({"own four: five now", r, ForcedReason::Five, cellAt(8, 4), 1});
+  }
+  {
+    // An open four of the other side: one end blocked, the other completes.
+    GameRecord r;
+    addLine(r, 4, 4, 1, 0, 4, Opponent);
+    addLine(r, 4, 9, 1, 0, 3, Engine);
+    cases.push_back({"open four against: lost in 1", r, ForcedReason::Block, cellAt(3, 4), -1});
+  }
+  {
+    // Two threes of the engine crossing at (6,6): two fours at once, the five next.
+    GameRecord r;
+    addLine(r, 3, 6, 1, 0, 3, Engine);
+    addLine(r, 6, 3, 0, 1, 3, Engine);
+    addLine(r, 2, 6, 0, 0, 1, Opponent);
+    addLine(r, 6, 2, 0, 0, 1, Opponent);
+    addLine(r, 12, 12, 1, 0, 3, Opponent);
+    addLine(r, 12, 0, 0, 0, 1, Opponent);
+    cases.push_back({"double four: wins in 2", r, ForcedReason::DoubleFour, cellAt(6, 6), 2});
+  }
+  {
+    // The other side's four blocked at (8,4), and its open three in column 12 then wins.
+    GameRecord r;
+    addLine(r, 4, 4, 1, 0, 4, Opponent);
+    addLine(r, 3, 4, 0, 0, 1, Engine);
+    addLine(r, 12, 6, 0, 1, 3, Opponent);
+    for (const auto& [x, y] : {std::pair{0, 14}, {14, 0}, {14, 14}, {0, 9}, {9, 14}}) addLine(r, x, y, 0, 0, 1, Engine);
+    cases.push_back({"block, then the open three wins", r, ForcedReason::Block, cellAt(8, 4), -2});
+  }
+  {
+    GameRecord r;
+    addLine(r, 4, 4, 1, 0, 5, Opponent);
+    addLine(r, 4, 9, 1, 0, 4, Engine);
+    cases.push_back({"five on the board", r, ForcedReason::GameOver, NoMove, 0});
+  }
+  cases.push_back({"empty board", GameRecord{}, ForcedReason::FirstStone, centreCell, 0});
+
+  for (const ForcedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearTable();
+    Position position = loaded(c.record);
+    fixedDepth(70);
+    Reports reports;
+    const StudyReport result = studyPosition(position, {}, &reports);
+    EXPECT_EQ(result.forced, c.reason);
+    EXPECT_EQ(result.move, c.move);
+    EXPECT_EQ(result.movesToEnd, c.movesToEnd);
+    if (c.move != NoMove) {
+      ASSERT_FALSE(result.line.empty());
+      EXPECT_EQ(result.line.front(), c.move);
+      expectLegalLine(position, result.line);
+    }
+    if (c.movesToEnd != 0) {
+      // The line reaches the five: the winner's moves in it are the moves to the end.
+      const std::size_t winnerMoves = c.movesToEnd > 0 ? (result.line.size() + 1) / 2 : result.line.size() / 2;
+      EXPECT_EQ(int(winnerMoves), std::abs(c.movesToEnd));
+    }
+    // The reports during the search of what follows carry the first forced move and reason.
+    for (const StudyReport& r : reports.all) {
+      EXPECT_EQ(r.move, c.move);
+      EXPECT_EQ(r.forced, c.reason);
+    }
+  }
+}
+
+TEST_F(StudyTest, AnySetUpWithEitherSideToMove) {
+  // Three black stones and no white one, white to move (the engine): still searched.
+  GameRecord r = recordWith({{7, 7, Opponent}, {8, 7, Opponent}, {10, 10, Opponent}});
+  Position position = loaded(r);
+  fixedDepth(50);
+  const StudyReport result = studyPosition(position, {}, nullptr);
+  ASSERT_LT(result.move, CellCount);
+  EXPECT_EQ(position.board[result.move], Empty);
+  EXPECT_EQ(result.depth, 50);
+  EXPECT_EQ(position.firstPlayer, Opponent);
+}
+
+TEST_F(StudyTest, FollowUpOfAForcedMoveKeepsToItsTime) {
+  // The block is forced; the position after it is searched on the clock for at most 50 ms.
+  GameRecord r = quietPosition();
+  addLine(r, 2, 2, 1, 0, 4, Opponent);
+  addLine(r, 1, 2, 0, 0, 1, Engine);
+  addLine(r, 12, 12, 1, 1, 3, Engine);
+  Position position = loaded(r);
+  searchControl = SearchControl{};
+  searchControl.hardDeadline = monotonicNanos() + 3600'000'000'000;
+  searchControl.softDeadline = searchControl.hardDeadline;
+  const std::int64_t start = monotonicNanos();
+  StudyLimits limits;
+  limits.followUpMillis = 50;
+  const StudyReport result = studyPosition(position, limits, nullptr);
+  EXPECT_EQ(result.forced, ForcedReason::Block);
+  EXPECT_EQ(result.move, cellAt(6, 2));
+  EXPECT_GT(result.depth, PlyDepth);
+  EXPECT_LT(monotonicNanos() - start, 2'000'000'000);  // generous: the follow-up stops at 50 ms
+}
+
+// Threat view fixtures, in row 5 from column 3: '.' empty, 'X' the engine, 'O' the other side.
+struct ShapeCase {
+  const char* name;
+  const char* row;
+  int fours, threes;
+  std::vector<int> complete, answer;  ///< columns of the first shape (a four if any, else a three)
+  bool open;
+};
+
+TEST_F(StudyTest, ThreatViewShapes) {
+  const std::vector<ShapeCase> cases = {
+      {"open three", "..XXX..", 0, 1, {3, 4, 8, 9}, {4, 8}, true},
+      {"split three", ".X.XX.", 0, 1, {3, 5, 8}, {3, 5, 8}, true},
+      {"closed three", "OXXX..", 0, 1, {7, 8}, {7, 8}, false},
+      {"open four", ".XXXX.", 1, 0, {3, 8}, {3, 8}, false},
+      {"closed four", "OXXXX.", 1, 0, {8}, {8}, false},
+      {"broken four", "XX.XX", 1, 0, {5}, {5}, false},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameRecord r;
+    for (int i = 0; c.row[i] != '\0'; ++i) {
+      if (c.row[i] == 'X') addLine(r, 3 + i, 5, 0, 0, 1, Engine);
+      if (c.row[i] == 'O') addLine(r, 3 + i, 5, 0, 0, 1, Opponent);
+    }
+    const Position position = loaded(r);
+    const auto view = threatView(position);
+    const PlayerThreats& own = view[Engine - 1];
+    ASSERT_EQ(int(own.fours.size()), c.fours);
+    ASSERT_EQ(int(own.threes.size()), c.threes);
+    const ThreatShape& shape = c.fours > 0 ? own.fours[0] : own.threes[0];
+    const auto columns = [](std::vector<CellIndex> cells) {
+      std::vector<int> xs;
+      for (const CellIndex cell : cells) xs.push_back(cell % N);
+      std::sort(xs.begin(), xs.end());
+      return xs;
+    };
+    EXPECT_EQ(columns(shape.complete), c.complete);
+    EXPECT_EQ(columns(shape.answer), c.answer);
+    EXPECT_EQ(shape.open, c.open);
+    EXPECT_TRUE(view[Opponent - 1].fours.empty() && view[Opponent - 1].threes.empty());
+  }
+}
+
+TEST_F(StudyTest, ThreatViewOfBothSidesWithADoubleFourCell) {
+  // The engine's threes in row 6 and column 6 cross at (6,6); the other side has a four in row 12.
+  GameRecord r;
+  addLine(r, 3, 6, 1, 0, 3, Engine);
+  addLine(r, 6, 3, 0, 1, 3, Engine);
+  addLine(r, 2, 6, 0, 0, 1, Opponent);
+  addLine(r, 6, 2, 0, 0, 1, Opponent);
+  addLine(r, 10, 12, 1, 0, 4, Opponent);
+  addLine(r, 9, 12, 0, 0, 1, Engine);
+  const auto view = threatView(loaded(r));
+  const PlayerThreats& own = view[Engine - 1];
+  const PlayerThreats& other = view[Opponent - 1];
+  EXPECT_EQ(own.threes.size(), 2u);
+  EXPECT_EQ(own.doubleFours, std::vector<CellIndex>{cellAt(6, 6)});
+  ASSERT_EQ(other.fours.size(), 1u);
+  EXPECT_EQ(other.fours[0].stones, (std::vector<CellIndex>{cellAt(10, 12), cellAt(11, 12), cellAt(12, 12), cellAt(13, 12)}));
+  EXPECT_EQ(other.fours[0].answer, std::vector<CellIndex>{cellAt(14, 12)});
+  EXPECT_TRUE(other.doubleFours.empty());
+}
+
+}  // namespace
+}  // namespace vireo::test
