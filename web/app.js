@@ -107,7 +107,7 @@ function searchEnded(token) {
 function searchFailed(token, error) {
   if (!searchEnded(token)) return;
   if (failed()) show();
-  else if (error.message !== "stopped") say(`${ENGINE}'s answer could not be used: ${error.message}`);
+  else if (!error.stopped && error.message !== "stopped") say(`${ENGINE}'s answer could not be used: ${error.message}`);
   show();
 }
 
@@ -119,7 +119,7 @@ function startSearch(kind) {
 }
 
 function playOptions() {
-  return settings.level ? { level: settings.level } : { seconds: settings.seconds };
+  return settings.level !== "" ? { level: Number(settings.level) } : { seconds: settings.seconds };
 }
 
 async function engineMove() {
@@ -136,16 +136,16 @@ async function engineMove() {
   }
   if (!searchEnded(token)) return;
   const { move, report } = answer;
-  const why = b.refusal(move);
+  const why = move ? b.refusal(move) : "no move";
   if (why) {
-    say(`${ENGINE} answered ${formatXY(move)}, which cannot be played (${why}). Press Hint or take back to go on.`);
+    say(`${ENGINE} answered ${move ? formatXY(move) : "no move"}, which cannot be played (${why}). Press Hint or take back to go on.`);
     settings.vireoPlays = "neither";
     update();
     return;
   }
+  app.line.play(move);
   app.line.setValue(n + 1, report.side, report);
   panel.show(report, `${ENGINE} (${sideName(report.side)})`);
-  app.line.play(move);
   app.live = true;
   app.reportFor = positionKey();
   update();
@@ -192,6 +192,7 @@ async function hint() {
     return;
   }
   if (!searchEnded(token)) return;
+  if (!answer.move) return show();
   app.hint = answer.move;
   app.reportFor = positionKey();
   panel.show(answer.report, "Hint");
@@ -296,8 +297,8 @@ function cellChosen(cell) {
   if (b.outcome()) return say("The game is over: take back, go back through the moves, or start a new game.");
   if (b.at(cell)) return say(`${cellName(cell)} is already taken.`);
   if (app.search && app.search.kind === "move") return say(`${ENGINE} is thinking: wait for its move, or press Stop.`);
-  if (app.mode === "play" && app.line.atEnd() && enginePlays(b.toMove()))
-    return say(`It is ${ENGINE}'s move (${colourName(b.toMove())}).`);
+  if (app.mode === "play" && enginePlays(b.toMove()))
+    return say(`It is ${ENGINE}'s move (${colourName(b.toMove())}) here: go back to a move of yours, or analyse.`);
   const dropped = app.line.play(cell);
   app.live = true;
   if (dropped > 0) {
@@ -809,9 +810,26 @@ document.addEventListener("keydown", (event) => {
 
 if (Array.isArray(engineModule.LEVELS) && engineModule.LEVELS.length) {
   const full = new Option("full strength (seconds per move)", "");
-  page.level.replaceChildren(full, ...engineModule.LEVELS.map((level) => new Option(level.name, level.id)));
+  page.level.replaceChildren(full, ...engineModule.LEVELS.map((level, i) => new Option(level.name, String(i))));
   $("level-label").hidden = false;
 }
+
+/** The address without its position code, so that a reload resumes the kept game. */
+function forgetHash() {
+  history.replaceState(null, "", window.location.pathname + window.location.search);
+}
+
+/** A link opened in the running page (pasted into its address, say). */
+window.addEventListener("hashchange", () => {
+  if (window.location.hash.length <= 1) return;
+  const position = linkedPosition(window.location.hash);
+  forgetHash();
+  if (!position) return;
+  confirmDiscard(`Open the position of the link? This discards ${gameWords()}.`, () => {
+    newGame(position.size, position.setup, position.moves);
+    say("The position of the link is on the board.");
+  }, () => say("The link was not opened; the game goes on."));
+});
 
 function start() {
   const kept = loadState();
@@ -828,6 +846,7 @@ function start() {
   }
   if (window.location.hash.length > 1) {
     const position = linkedPosition(window.location.hash);
+    forgetHash();
     if (position) {
       const same = line && positionCode({ size: line.size, setup: line.setup, moves: line.moves.slice(0, line.place) })
         === positionCode(position);
@@ -836,7 +855,6 @@ function start() {
         say(line.moves.length || line.setup ? "The position of the link is on the board." : "");
       }
     }
-    history.replaceState(null, "", window.location.pathname + window.location.search);
   }
   line = line || new Line(settings.size);
   settings.size = line.size;

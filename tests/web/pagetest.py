@@ -61,11 +61,14 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.chromium.console_errors(), [])
 
     def open(self, url, fresh=False):
-        """Loads url; fresh: with the page's kept state cleared first."""
-        self.driver.get(url)
+        """Loads url (a whole load, also when only its # part differs); fresh: with the page's
+        kept state cleared first."""
         if fresh:
+            self.driver.get("about:blank")
+            self.driver.get(self.site.url)
             self.driver.execute_script("localStorage.clear()")
-            self.driver.get(url)
+        self.driver.get("about:blank")
+        self.driver.get(url)
         self.wait(lambda: self.state() in ("ready", "over", "thinking", "analysing"), 30,
                   "the page to show a board")
 

@@ -15,9 +15,9 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-# Black to move after three moves each, in the middle of the 15x15 board.
-OPENING = "board 15\nh8 i9 i8 g8 j9 h10\n"
-OPENING_MOVES = [(7, 7), (8, 8), (8, 7), (6, 7), (9, 8), (7, 9)]
+# Black to move after a move each, in the middle of the 15x15 board: far from decided.
+OPENING = "board 15\nh8 i9\n"
+OPENING_MOVES = [(7, 7), (8, 8)]
 
 
 def setUpModule():
@@ -84,6 +84,7 @@ class Analysis(StudyTest):
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".overlay .numbered"), [])
         # Stop keeps the last completed result, within 200 ms.
         before = self.text("value")
+        self.assertTrue(self.analysing())
         self.press("stop")
         self.wait(lambda: not self.analysing(), 5, "the stop")
         self.assertLess(int(self.driver.execute_script("return document.body.dataset.stopMs")), 200)
@@ -115,7 +116,7 @@ class Analysis(StudyTest):
         self.settled()
 
     def test_hint_marks_a_free_cell(self):
-        self.new_game(15, "white", seconds="0.3")
+        self.new_game(15, "black", seconds="0.3")
         self.load(OPENING)
         self.press("hint")
         self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, ".overlay .hint"), ENGINE_WAIT, "the hint")
@@ -175,10 +176,15 @@ class Navigation(StudyTest):
         time.sleep(1)
         self.assertEqual(self.moves(), moves)
         self.assertEqual(self.state(), "ready")
-        # A new move there is the person's: the engine answers it on the new line.
+        # White's move is the engine's, also on an earlier move: the click is refused.
+        self.click((5, 5))
+        self.assertIn("It is Vireo's move (white) here", self.text("message"))
+        self.assertEqual(self.moves(), moves)
+        # A new move of the person's starts a new line, which the engine answers.
+        self.press("back")
         after = self.play((5, 5) if (5, 5) not in moves else (9, 9))
         self.assertEqual(len(after), 2)
-        self.assertEqual(after[0], (7, 7))
+        self.assertEqual(after[0], (5, 5))
         self.check_board(15)
 
 
@@ -256,7 +262,7 @@ class Sharing(StudyTest):
                 "(c) => [Number(c.getAttribute('cx')), Number(c.getAttribute('cy')), c.getAttribute('class')])")
             self.assertEqual(({(x, y) for x, y, c in stones if c == "black"},
                               {(x, y) for x, y, c in stones if c == "white"}), shown)
-            self.assertIn("Black to move", other.driver.execute_script(
+            self.assertIn("Your move (black)", other.driver.execute_script(
                 "return document.getElementById('status').textContent"))
             self.assertEqual(other.console_errors(), [])
         finally:
