@@ -44,11 +44,12 @@ export class Chart {
     svg.dataset.points = String(points.length);
     if (points.length > 1)
       element("polyline", { class: "curve", points: points.map(([, px, py]) => `${px},${py}`).join(" ") }, svg);
+    // Wider targets than the dots, for fingers, under them.
+    for (const [n, px] of points)
+      element("rect", { class: "target", x: px - 6, y: 0, width: 12, height: HEIGHT, "data-move": n }, svg);
     for (const [n, px, py] of points) {
       const dot = element("circle", { class: n === place ? "point shown" : "point", cx: px, cy: py, r: 3, "data-move": n }, svg);
       element("title", {}, dot).textContent = n === 0 ? "the start" : `after move ${n}`;
-      // A wider target than the dot, for fingers.
-      element("rect", { class: "target", x: px - 6, y: 0, width: 12, height: HEIGHT, "data-move": n }, svg);
     }
   }
 }

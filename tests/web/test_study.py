@@ -74,14 +74,6 @@ class Analysis(StudyTest):
         for cell in line:
             self.assertIsNone(board.outcome())
             board.play(cell)
-        # Shown on the board as numbered stones while the pointer is over it.
-        ActionChains(self.driver).move_to_element(self.driver.find_element(By.ID, "best-line")).perform()
-        numbered = self.driver.execute_script(
-            "return [...document.querySelectorAll('.overlay .numbered')].map((g) => [g.dataset.cell, g.classList.contains('black'), g.textContent])")
-        self.assertEqual([(tuple(map(int, c.split(","))), black, n) for c, black, n in numbered],
-                         [(cell, i % 2 == 0, str(i + 1)) for i, cell in enumerate(line)])
-        ActionChains(self.driver).move_to_element(self.driver.find_element(By.ID, "moves")).perform()
-        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".overlay .numbered"), [])
         # Stop keeps the last completed result, within 200 ms.
         before = self.text("value")
         self.assertTrue(self.analysing())
@@ -92,9 +84,19 @@ class Analysis(StudyTest):
         self.assertEqual(self.text("value").split(":")[0], before.split(":")[0])
         self.assertEqual(self.text("status"), "Analysis stopped: Black to move.")
         self.assertEqual(self.moves(), OPENING_MOVES)
+        shown = self.best_line()
+        # Shown on the board as numbered stones while the pointer is over it.
+        ActionChains(self.driver).move_to_element(self.driver.find_element(By.ID, "best-line")).perform()
+        numbered = self.driver.execute_script(
+            "return [...document.querySelectorAll('.overlay .numbered')].map((g) => [g.dataset.cell, g.classList.contains('black'), g.textContent])")
+        self.assertEqual([(tuple(map(int, c.split(","))), black, n) for c, black, n in numbered],
+                         [(cell, i % 2 == 0, str(i + 1)) for i, cell in enumerate(shown)])
+        ActionChains(self.driver).move_to_element(self.driver.find_element(By.ID, "moves")).perform()
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".overlay .numbered"), [])
         # Space stops too.
         self.press("mode-analyse")
         self.wait(lambda: self.analysing() and self.text("figures"), 60, "the analysis again")
+        self.driver.execute_script("delete document.body.dataset.stopMs")
         ActionChains(self.driver).send_keys(Keys.SPACE).perform()
         self.wait(lambda: not self.analysing(), 5, "the stop by Space")
         self.assertLess(int(self.driver.execute_script("return document.body.dataset.stopMs")), 200)
@@ -182,9 +184,11 @@ class Navigation(StudyTest):
         self.assertEqual(self.moves(), moves)
         # A new move of the person's starts a new line, which the engine answers.
         self.press("back")
-        after = self.play((5, 5) if (5, 5) not in moves else (9, 9))
-        self.assertEqual(len(after), 2)
-        self.assertEqual(after[0], (5, 5))
+        self.click((5, 5))
+        after = self.wait(lambda: self.state() == "ready" and len(self.moves()) == 2 and self.moves()[0] == (5, 5)
+                          and self.moves(), ENGINE_WAIT, "the reply on the new line")
+        self.assertIn("A new line from move 1: the old continuation (2 moves) is kept aside", self.text("message"))
+        self.assertNotEqual(after, moves)
         self.check_board(15)
 
 
@@ -347,7 +351,7 @@ class SelfPlay(StudyTest):
             self.assertEqual(self.text("status"), "The board is full: a draw.")
         # Every engine move put a point on the chart; a point goes to its move.
         n = len(board.moves)
-        self.assertEqual(int(self.driver.find_element(By.ID, "chart").get_attribute("data-points")), n - 1)
+        self.assertEqual(int(self.driver.find_element(By.ID, "chart").get_attribute("data-points")), n)
         self.driver.find_element(By.CSS_SELECTOR, '#chart circle[data-move="4"]').click()
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, ".stones circle")), 4)
         self.assertEqual(self.text("status"),
