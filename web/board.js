@@ -108,9 +108,12 @@ export class BoardView {
     this.layout(board.size);
     this.board = board;
     this.five = five;
-    this.preview = null;
+    const stones = board.stones();
+    const key = `${board.size}:${board.toMove()}:${stones.join(";")}`;
+    if (key !== this.drawn) this.preview = null;  // a tap chose a cell of another position
+    this.drawn = key;
     this.stones.replaceChildren();
-    for (const [x, y, colour] of board.stones())
+    for (const [x, y, colour] of stones)
       element("circle", { cx: x, cy: y, r: 0.45, class: colour === BLACK ? "black" : "white" }, this.stones);
     this.drawMarks();
     this.drawCursor();

@@ -20,7 +20,8 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
                   "--window-size=1200,900"]
 
 
-SITE = os.path.join(PROJECT, "build-wasm", "web", "site")
+# The site under test: the build's, or another folder (VIREO_SITE=...), say an older page.
+SITE = os.environ.get("VIREO_SITE") or os.path.join(PROJECT, "build-wasm", "web", "site")
 
 
 class Site:
@@ -40,6 +41,7 @@ class Site:
     def close(self):
         self.process.terminate()
         self.process.wait(10)
+        self.process.stdout.close()
 
 
 class Browser:

@@ -369,7 +369,7 @@ class EngineFailure(PageTest):
                 self.wait(lambda: self.state() == "failed", ENGINE_WAIT, "the failure")
                 status = self.text("status")
                 self.assertIn("could not be loaded", status)
-                self.assertIn("reload the page", status)
+                self.assertIn("reload the page", status.lower())
                 for raw in ("CompileError", "WebAssembly", "wasm", "new game", "New game"):
                     self.assertNotIn(raw, status)
                 for control in ("take-back", "hint", "mode-analyse", "stop"):
