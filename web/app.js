@@ -84,7 +84,11 @@ function newEngine(size) {
   if (app.engine) app.engine.dispose();
   let engine = null;
   engine = new EngineClient(size, {
-    onStateChange: () => { if (engine !== null && engine === app.engine) show(); },
+    onStateChange: (state) => {
+      if (state === "ready" && performance.getEntriesByName("vireo-engine-ready").length === 0)
+        performance.mark("vireo-engine-ready");
+      if (engine !== null && engine === app.engine) show();
+    },
   });
   app.engine = engine;
 }
