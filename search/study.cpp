@@ -4,9 +4,11 @@
 
 #include "hashing/transposition.h"
 #include "position/evaluation.h"
+#include "position/move_list.h"
 #include "position/threat_map.h"
 #include "search/defence.h"
 #include "search/search.h"
+#include "threats/ordering.h"
 
 namespace vireo {
 
@@ -25,6 +27,24 @@ CellIndex fourCompletion(const Position& position, Player player) {
 }
 
 bool hasLiveFour(const Position& position, Player player) { return fourCompletion(position, player) != NoMove; }
+
+/// The move a node of `kind` for `mover` selects first when it has no table move: among its
+/// candidates (those that answer the other side's double-four cells, when it has some), the
+/// greatest key; NoMove when none is left.
+CellIndex firstSelectedMove(const Position& position, Player mover, NodeKind kind) {
+  MoveList list;
+  buildMoveList(list, position);
+  ThreatMap own, other;
+  buildThreatMap(own, position, mover);
+  buildThreatMap(other, position, otherPlayer(mover));
+  if (other.groupCount > 0 && keepDefences(list, other, own) == 0) return NoMove;
+  if (list.cursor >= list.searchEnd) return NoMove;
+  GainTable gains;
+  if (mover == Engine) computeEngineGain(gains, position);
+  else computeOpponentGain(gains, position);
+  SelectionOrder order(list, gains, own, kind == FullNode ? FullFourBonus : ScoutFourBonus);
+  return order.pick(list);
+}
 
 /// The position's own decided table entry, as the root would play it.
 const TableEntry* decidedEntry(Position& position) {
@@ -215,6 +235,9 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
     const TableEntry& entry = slotFor(hash);
     if (!entryMatches(entry, hash, mover == Engine ? eval : Value(-eval))) break;
     move = entry.move;
+    // A node records no move when its first selected move raised alpha or cut off; its
+    // lower bound says that one did.
+    if (move == NoMove && entry.lower > -Infinite) move = firstSelectedMove(p, mover, NodeKind(entry.kind));
   }
   return line;
 }

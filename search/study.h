@@ -65,9 +65,10 @@ bool hasFive(const Position& position, Player player);
 
 /// The best line from `first`, a move of the Engine: then, position by position, the five
 /// when the side to move has a four, the block when the other side has one, else the move
-/// stored in the table, while an entry matches its position (hash and evaluation) and names
-/// an empty cell; it ends after a move that completes a five. Empty when `first` is not an
-/// empty cell.
+/// of the table entry, while an entry matches its position (hash and evaluation) and names
+/// an empty cell. An entry without a move whose lower bound was raised names the node's
+/// first selected move (the nodes record none for it). The line ends after a move that
+/// completes a five. Empty when `first` is not an empty cell.
 std::vector<CellIndex> bestLine(const Position& position, CellIndex first);
 
 /// Limits for the positions that follow forced moves: their searches stop by this many

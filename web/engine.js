@@ -17,6 +17,7 @@
 //   engine.stop()     -> Promise, resolved once the search has stopped: an analysis resolves
 //       with its last report, a play or hint rejects with an Error whose `stopped` is true.
 //       The engine then loads afresh (state "loading", then "ready"); calls made meanwhile wait.
+//       On a failure too an analysis resolves with its last report (the state says "failed").
 //   engine.threats(position)                        -> Promise<threat view>
 //   engine.dispose()  ends the worker for good
 //
@@ -55,7 +56,9 @@
 export const BLACK = 1;
 export const WHITE = 2;
 
-/** Levels for beginners: fixed search depths (tenths of a ply), weakest first. */
+/** Levels for those who cannot beat the engine at 0.1 s a move: fixed search depths (tenths
+ *  of a ply), weakest first, the same on any device. Each scores 19-35% against the next in
+ *  the engine's own opening games (tools/levels), and the strongest 19-35% against 0.1 s a move. */
 export const LEVELS = [
   { name: "Beginner", depth: 30 },
   { name: "Casual", depth: 50 },

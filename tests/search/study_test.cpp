@@ -80,6 +80,8 @@ TEST_F(StudyTest, ReportsEveryIterationWithALegalBestLine) {
       EXPECT_GE(r.nodes, reports.all[i - 1].nodes);
     }
   }
+  // The nodes record no move for their first selected move; the line goes on through it.
+  EXPECT_GE(reports.all.back().line.size(), 5u);
   EXPECT_EQ(result.movesToEnd, 0);
   EXPECT_EQ(result.move, reports.all.back().move);
   EXPECT_EQ(result.value, reports.all.back().value);
@@ -123,6 +125,18 @@ TEST_F(StudyTest, BestLineStopsWhereTheTableKnowsNothing) {
   EXPECT_EQ(bestLine(position, cellAt(10, 10)).size(), 1u);
   slotFor(hash).move = cellAt(11, 11);
   EXPECT_EQ(bestLine(position, cellAt(10, 10)), (std::vector<CellIndex>{cellAt(10, 10), cellAt(11, 11)}));
+  // No move: an upper bound alone (no move raised alpha) ends the line; a raised lower bound
+  // names the first selected move, a candidate near the stones.
+  slotFor(hash).move = NoMove;
+  slotFor(hash).lower = -Infinite;
+  EXPECT_EQ(bestLine(position, cellAt(10, 10)).size(), 1u);
+  slotFor(hash).lower = 0;
+  const std::vector<CellIndex> line = bestLine(position, cellAt(10, 10));
+  ASSERT_EQ(line.size(), 2u);
+  MoveList candidates;
+  buildMoveList(candidates, after);
+  EXPECT_NE(std::find(candidates.cells.begin(), candidates.cells.begin() + candidates.count, line[1]),
+            candidates.cells.begin() + candidates.count);
 }
 
 TEST_F(StudyTest, BestLineFollowsFoursWithoutTheTable) {

@@ -19,4 +19,5 @@ cmake --build --preset release -j "$jobs" --target pbrain-Vireo pbrain-Vireo15 v
 /usr/bin/python3 tests/web/same_engine.py build
 /usr/bin/python3 tests/web/test_page.py
 /usr/bin/python3 tests/web/test_study.py
+/usr/bin/python3 tests/web/test_engine.py
 /usr/bin/python3 tests/web/figures.py build
