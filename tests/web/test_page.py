@@ -345,6 +345,24 @@ class Settings(PageTest):
                   10, "the 20x20 board")
         self.assertEqual(self.moves(), [])
 
+    def test_levels_search_to_their_depth_and_survive_a_reload(self):
+        options = self.driver.execute_script(
+            "return [...document.getElementById('level').options].map((o) => o.textContent)")
+        self.assertEqual(options[0], "full strength (seconds per move)")
+        self.assertGreater(len(options), 1)
+        self.new_game(15, seconds="5")
+        self.choose("level", "0")
+        moves = self.play((7, 7))
+        # The weakest level searches its fixed depth (3 plies), not the five seconds.
+        depth = re.match(r"^depth (\d+) ·", self.text("figures"))
+        self.assertIsNotNone(depth, self.text("figures"))
+        self.assertLessEqual(int(depth.group(1)), 4)
+        self.check_board(15)
+        self.driver.refresh()
+        self.wait(lambda: self.state() == "ready", 30, "the page again")
+        self.assertEqual(self.driver.find_element(By.ID, "level").get_attribute("value"), "0")
+        self.assertEqual(self.moves(), moves)
+
     def test_side_change_takes_effect_in_the_game(self):
         self.new_game(15, "neither")
         self.click((7, 7))
