@@ -317,6 +317,10 @@ class Offline(StudyTest):
             driver.get(site.url)
             other.wait_for(lambda: driver.execute_script("return document.body.dataset.offline") == "ready",
                            60, "the site kept for offline use")
+            # Installable: the manifest reads without fault and the browser sees nothing missing.
+            manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
+            self.assertEqual(manifest["errors"], [])
+            self.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
             site.close()
             driver.execute_cdp_cmd("Network.enable", {})
             driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
