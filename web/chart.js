@@ -2,8 +2,6 @@
 // Black's view (up: good for Black), a point per position; clicking a point goes there.
 // Decided values sit on the top or bottom edge.
 const SVG = "http://www.w3.org/2000/svg";
-const WIDTH = 300;
-const HEIGHT = 80;
 const SCALE = 400;  // values beyond this many points are drawn on the edge
 
 function element(name, attributes, parent) {
@@ -13,18 +11,17 @@ function element(name, attributes, parent) {
   return node;
 }
 
-/** The height of a value in the chart, 0 at the top (Black wins) to HEIGHT (White wins). */
-function height({ value, movesToEnd }) {
+/** The height of a value in a chart `tall` pixels high, 0 at the top (Black wins) to `tall`
+ *  (White wins). */
+function height({ value, movesToEnd }, tall) {
   const share = movesToEnd ? Math.sign(movesToEnd) : Math.max(-1, Math.min(1, value / SCALE));
-  return HEIGHT / 2 - share * (HEIGHT / 2 - 4);
+  return tall / 2 - share * (tall / 2 - 4);
 }
 
 export class Chart {
   /** Draws into the <svg> element `svg`; onGo(n) goes to the position after n moves. */
   constructor(svg, onGo) {
     this.svg = svg;
-    svg.setAttribute("viewBox", `0 0 ${WIDTH} ${HEIGHT}`);
-    svg.setAttribute("preserveAspectRatio", "none");
     svg.addEventListener("click", (event) => {
       const point = event.target.closest("[data-move]");
       if (point) onGo(Number(point.dataset.move));
@@ -35,18 +32,22 @@ export class Chart {
    *  position shown. */
   draw(values, place) {
     const svg = this.svg;
+    // Drawn in the chart's own pixels, so that its dots stay round at any width.
+    const width = svg.clientWidth || 300;
+    const tall = svg.clientHeight || 72;
+    svg.setAttribute("viewBox", `0 0 ${width} ${tall}`);
     svg.replaceChildren();
-    element("line", { class: "axis", x1: 0, y1: HEIGHT / 2, x2: WIDTH, y2: HEIGHT / 2 }, svg);
+    element("line", { class: "axis", x1: 0, y1: tall / 2, x2: width, y2: tall / 2 }, svg);
     const last = Math.max(values.length - 1, 1);
-    const x = (n) => 4 + (n / last) * (WIDTH - 8);
-    element("line", { class: "place", x1: x(place), y1: 0, x2: x(place), y2: HEIGHT }, svg);
-    const points = values.map((v, n) => (v ? [n, x(n), height(v)] : null)).filter(Boolean);
+    const x = (n) => 4 + (n / last) * (width - 8);
+    element("line", { class: "place", x1: x(place), y1: 0, x2: x(place), y2: tall }, svg);
+    const points = values.map((v, n) => (v ? [n, x(n), height(v, tall)] : null)).filter(Boolean);
     svg.dataset.points = String(points.length);
     if (points.length > 1)
       element("polyline", { class: "curve", points: points.map(([, px, py]) => `${px},${py}`).join(" ") }, svg);
     // Wider targets than the dots, for fingers, under them.
     for (const [n, px] of points)
-      element("rect", { class: "target", x: px - 6, y: 0, width: 12, height: HEIGHT, "data-move": n }, svg);
+      element("rect", { class: "target", x: px - 6, y: 0, width: 12, height: tall, "data-move": n }, svg);
     for (const [n, px, py] of points) {
       const dot = element("circle", { class: n === place ? "point shown" : "point", cx: px, cy: py, r: 3, "data-move": n }, svg);
       element("title", {}, dot).textContent = n === 0 ? "the start" : `after move ${n}`;
