@@ -19,8 +19,9 @@ Game record format (plain text, one game per record)
     7,7 8,7 8,8 6,6 9,9
     The header line "board <size> [<rule>]" opens a record; the rule is "freestyle" (five or
     more in a row win) or "standard" (exactly five win) and defaults to standard on 15x15 and
-    to freestyle otherwise. Then come the moves as protocol cells "x,y", separated by blanks or
-    line ends, in the order they were played; the first is Black's. A file may hold several
+    to freestyle otherwise. Then come the moves as protocol cells "x,y" (blanks after or before
+    the comma allowed: "7, 7") or as cell names "h8", separated by blanks or line ends, in the
+    order they were played; the first is Black's. A file may hold several
     records, each opened by its own header; moves written before any header form one record
     whose size is the reader's default. Any record can be used as an opening by vireo-match.
 """
@@ -70,6 +71,18 @@ def parse_xy(text):
     if not m:
         return None
     return int(m.group(1)), int(m.group(2))
+
+
+def parse_record_cell(word):
+    """A move word of a record: the protocol's "x,y" or a cell name such as "h8". Returns (x, y)
+    or None; the board bounds are not checked."""
+    xy = parse_xy(word)
+    if xy is not None:
+        return xy
+    m = _LETTER_NUMBER.match(word)
+    if not m or int(m.group(2)) == 0:
+        return None
+    return LETTERS.index(m.group(1).lower()), int(m.group(2)) - 1
 
 
 def format_xy(cell):
@@ -230,6 +243,9 @@ def format_record(record, per_line=10):
     return "\n".join(lines) + "\n"
 
 
+_COMMA = re.compile(r"\s*,\s*")
+
+
 def parse_records(text, default_size=None, source="record"):
     """Reads every record of a text. Comments go with the record whose header follows them.
     Raises RecordError naming the source and line of the first fault."""
@@ -241,7 +257,7 @@ def parse_records(text, default_size=None, source="record"):
         line, _, comment = raw.partition("#")
         if raw.lstrip().startswith("#"):
             pending_comments.append(comment.strip())
-        words = line.split()
+        words = _COMMA.sub(",", line).split()
         if not words:
             continue
         if words[0].lower() == "board":
@@ -266,9 +282,10 @@ def parse_records(text, default_size=None, source="record"):
             pending_comments = []
             records.append(current)
         for word in words:
-            cell = parse_xy(word)
+            cell = parse_record_cell(word)
             if cell is None:
-                raise RecordError("%s: '%s' is not a move x,y" % (where, word))
+                raise RecordError("%s: '%s' is not a move (x,y or a cell name such as h8)"
+                                  % (where, word))
             if not (cell[0] < current.size and cell[1] < current.size):
                 raise RecordError("%s: %s is off the %dx%d board"
                                   % (where, word, current.size, current.size))

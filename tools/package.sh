@@ -4,7 +4,9 @@
 #   vireo-standard15-windows.zip   pbrain-Vireo15.exe alone, at the root
 #   vireo-linux-x86_64.tar.gz      vireo-linux-x86_64/: both Linux programs, their launchers,
 #                                  vireo-play, vireo-match and a short README
-#   SHA256SUMS                     the checksums of the three, as sha256sum -c reads them
+#   vireo-web.zip                  the browser page as a static site (index.html at the root):
+#                                  any static web host serves it as it is
+#   SHA256SUMS                     the checksums of the four, as sha256sum -c reads them
 # A tournament manager picks the brain of a zip among its pbrain* files by name, so each zip
 # holds exactly one. Installs what is missing (the mingw-w64 cross compiler), builds the Linux
 # programs with the programs preset (build/) and the Windows ones with the windows preset.
@@ -18,6 +20,9 @@ bash tools/install-deps.sh package
 cmake --preset programs >/dev/null
 cmake --build --preset programs -j 2
 bash tools/build-windows.sh
+bash tools/install-deps.sh web
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm -j 2 --target vireo-site vireo-web_20 vireo-web_15
 
 rm -rf "$dist"
 mkdir -p "$dist"
@@ -40,6 +45,9 @@ install -m 644 tools/brainlib.py tools/package/README.txt "$linux/"
 tar -C "$stage" --owner=0 --group=0 --numeric-owner -czf "$dist/vireo-linux-x86_64.tar.gz" \
   vireo-linux-x86_64
 
+# The site's files at the root of the zip.
+(cd build-wasm/web/site && python3 -m zipfile -c "$dist/vireo-web.zip" ./*)
+
 (cd "$dist" && sha256sum vireo-freestyle20-windows.zip vireo-standard15-windows.zip \
-  vireo-linux-x86_64.tar.gz >SHA256SUMS)
+  vireo-linux-x86_64.tar.gz vireo-web.zip >SHA256SUMS)
 ls -l "$dist"

@@ -1,17 +1,27 @@
 // The board on the page: an SVG drawing that scales crisply to any size, with the coordinates
 // in the margins (columns a.. along the top and bottom, rows 1.. down both sides, as vireo-play
-// shows them), the last move marked and a winning line highlighted. Cells are played by click
-// or tap, or from the keyboard: the arrow keys move a cursor, Enter or Space plays its cell.
+// shows them), star points, the last move marked and a winning line highlighted. Over the
+// stones it can show a line of moves as numbered stones, a hinted cell, the threats of both
+// sides and, for a finger, the cell a first tap chose. Cells are played by click or tap (a tap
+// chooses, a second tap on the same cell plays), or from the keyboard: the arrow keys move a
+// cursor, Enter or Space plays its cell.
 import { EMPTY, BLACK, LETTERS, cellName } from "./game.js";
 
 const SVG = "http://www.w3.org/2000/svg";
-const MARGIN = 1.1;  // room for the coordinates, in cell widths
+const MARGIN = 0.95;  // room for the coordinates, in cell widths
 
 function element(name, attributes, parent) {
   const node = document.createElementNS(SVG, name);
   for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
   if (parent) parent.appendChild(node);
   return node;
+}
+
+/** The star points: the centre (the engine's first move) and the crossings of the fourth
+ *  lines from the edges. */
+function starPoints(size) {
+  const far = size - 4;
+  return [[3, 3], [far, 3], [3, far], [far, far], [size >> 1, size >> 1]];
 }
 
 export class BoardView {
@@ -21,12 +31,23 @@ export class BoardView {
     this.onPlay = onPlay;
     this.size = 0;
     this.cursor = null;
+    this.preview = null;   // the cell a first tap chose
+    this.touch = false;    // whether the last press was a finger's
+    this.overlay = {};
+    svg.addEventListener("pointerdown", (event) => { this.touch = event.pointerType === "touch"; });
     svg.addEventListener("click", (event) => {
-      const cell = event.target.closest("[data-cell]");
-      if (!cell) return;
-      const [x, y] = cell.dataset.cell.split(",").map(Number);
-      this.cursor = [x, y];
-      this.onPlay([x, y]);
+      const target = event.target.closest("[data-cell]");
+      if (!target) return;
+      const cell = target.dataset.cell.split(",").map(Number);
+      this.cursor = cell;
+      if (this.touch && !(this.preview && this.preview[0] === cell[0] && this.preview[1] === cell[1])
+          && this.board && this.board.at(cell) === EMPTY) {
+        this.preview = cell;  // a finger hides the cell it taps: a second tap confirms
+        this.drawMarks();
+        return;
+      }
+      this.preview = null;
+      this.onPlay(cell);
     });
     svg.addEventListener("keydown", (event) => this.key(event));
   }
@@ -45,10 +66,11 @@ export class BoardView {
       return;
     }
     event.preventDefault();
+    event.stopPropagation();
   }
 
-  /** The lines, coordinates and click targets of a board of `size`; drawn again only when the
-   *  size changes. */
+  /** The lines, star points, coordinates and click targets of a board of `size`; drawn again
+   *  only when the size changes. */
   layout(size) {
     if (size === this.size) return;
     this.size = size;
@@ -57,20 +79,22 @@ export class BoardView {
     svg.replaceChildren();
     const span = size - 1 + 2 * MARGIN;
     svg.setAttribute("viewBox", `${-MARGIN} ${-MARGIN} ${span} ${span}`);
-    element("rect", { class: "wood", x: -MARGIN / 2, y: -MARGIN / 2, width: size - 1 + MARGIN, height: size - 1 + MARGIN, rx: 0.2 }, svg);
+    element("rect", { class: "wood", x: -MARGIN, y: -MARGIN, width: span, height: span, rx: 0.2 }, svg);
     const grid = element("g", { class: "grid" }, svg);
     for (let i = 0; i < size; i++) {
       element("line", { x1: 0, y1: i, x2: size - 1, y2: i }, grid);
       element("line", { x1: i, y1: 0, x2: i, y2: size - 1 }, grid);
     }
+    for (const [x, y] of starPoints(size)) element("circle", { class: "star", cx: x, cy: y, r: 0.1 }, grid);
     const labels = element("g", { class: "labels", "aria-hidden": "true" }, svg);
-    const edge = MARGIN * 0.72;
+    const edge = MARGIN * 0.55;
     for (let i = 0; i < size; i++) {
       for (const y of [-edge, size - 1 + edge]) element("text", { x: i, y }, labels).textContent = LETTERS[i];
       for (const x of [-edge, size - 1 + edge]) element("text", { x, y: i }, labels).textContent = String(i + 1);
     }
     this.stones = element("g", { class: "stones" }, svg);
     this.marks = element("g", { class: "marks" }, svg);
+    this.over = element("g", { class: "overlay" }, svg);
     this.cursorMark = element("rect", { class: "cursor", width: 0.9, height: 0.9, rx: 0.15, visibility: "hidden" }, svg);
     const targets = element("g", { class: "targets" }, svg);
     for (let y = 0; y < size; y++)
@@ -82,24 +106,72 @@ export class BoardView {
    *  highlighted. */
   draw(board, five) {
     this.layout(board.size);
+    this.board = board;
+    this.five = five;
+    const stones = board.stones();
+    const key = `${board.size}:${board.toMove()}:${stones.join(";")}`;
+    if (key !== this.drawn) this.preview = null;  // a tap chose a cell of another position
+    this.drawn = key;
     this.stones.replaceChildren();
+    for (const [x, y, colour] of stones)
+      element("circle", { cx: x, cy: y, r: 0.45, class: colour === BLACK ? "black" : "white" }, this.stones);
+    this.drawMarks();
+    this.drawCursor();
+  }
+
+  /** What is drawn over the stones: {line: {cells, first} numbered stones from the colour
+   *  `first`, hint: a cell, threats: the engine's threat view}; a field left out is cleared. */
+  show(overlay) {
+    this.overlay = overlay;
+    if (this.board) this.drawMarks();
+  }
+
+  drawMarks() {
+    const board = this.board;
     this.marks.replaceChildren();
-    for (const [x, y] of board.moves) {
-      const colour = board.at([x, y]);
-      element("circle", { cx: x, cy: y, r: 0.44, class: colour === BLACK ? "black" : "white" }, this.stones);
-    }
-    if (five) {
-      const ends = [...five].sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+    this.over.replaceChildren();
+    if (this.five) {
+      const ends = [...this.five].sort((a, b) => a[0] - b[0] || a[1] - b[1]);
       const [first, last] = [ends[0], ends[ends.length - 1]];
       element("line", { class: "five", x1: first[0], y1: first[1], x2: last[0], y2: last[1] }, this.marks);
-      for (const [x, y] of five) element("circle", { class: "five-ring", cx: x, cy: y, r: 0.47 }, this.marks);
+      for (const [x, y] of this.five) element("circle", { class: "five-ring", cx: x, cy: y, r: 0.47 }, this.marks);
     }
     if (board.moves.length > 0) {
       const [x, y] = board.moves[board.moves.length - 1];
       element("circle", { class: "last", cx: x, cy: y, r: 0.14 }, this.marks);
     }
-    this.board = board;
-    this.drawCursor();
+    const { line, hint, threats } = this.overlay;
+    if (threats) this.drawThreats(threats);
+    if (hint) element("circle", { class: "hint", cx: hint[0], cy: hint[1], r: 0.4 }, this.over);
+    if (line) {
+      let colour = line.first;
+      line.cells.forEach(([x, y], i) => {
+        const group = element("g", { class: `numbered ${colour === BLACK ? "black" : "white"}`, "data-cell": `${x},${y}` }, this.over);
+        element("circle", { cx: x, cy: y, r: 0.45 }, group);
+        element("text", { x, y }, group).textContent = String(i + 1);
+        colour = 3 - colour;
+      });
+    }
+    if (this.preview) {
+      const [x, y] = this.preview;
+      element("circle", { class: `preview ${board.toMove() === BLACK ? "black" : "white"}`, cx: x, cy: y, r: 0.45 }, this.over);
+    }
+  }
+
+  /** Fours and live threes of both sides: their stones ringed, the cells that complete them
+   *  dotted, the cells that answer them crossed, in the owner's colour. */
+  drawThreats(threats) {
+    for (const [owner, side] of [["black", threats.black], ["white", threats.white]]) {
+      for (const [kind, list] of [["four", side.fours], ["three", side.threes]]) {
+        for (const threat of list) {
+          const group = element("g", { class: `threat ${kind} ${owner}` }, this.over);
+          for (const [x, y] of threat.stones) element("circle", { class: "ring", cx: x, cy: y, r: 0.48 }, group);
+          for (const [x, y] of threat.complete) element("circle", { class: "complete", cx: x, cy: y, r: 0.16 }, group);
+          for (const [x, y] of threat.answer)
+            element("path", { class: "answer", d: `M${x - 0.2} ${y - 0.2}L${x + 0.2} ${y + 0.2}M${x + 0.2} ${y - 0.2}L${x - 0.2} ${y + 0.2}` }, group);
+        }
+      }
+    }
   }
 
   drawCursor() {

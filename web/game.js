@@ -41,13 +41,32 @@ export function parseXY(text) {
   return m ? [Number(m[1]), Number(m[2])] : null;
 }
 
-/** A square board with the moves in the order played; Black moves first. */
+/** The cell a person names: "h8" (column letter, row from 1), or null. Bounds unchecked. */
+export function parseCellName(text) {
+  const m = /^\s*([A-Za-z])(\d{1,3})\s*$/.exec(text);
+  if (!m || Number(m[2]) === 0) return null;
+  return [LETTERS.indexOf(m[1].toLowerCase()), Number(m[2]) - 1];
+}
+
+/** A move word of a record: the protocol's "x,y" or a cell name "h8"; null otherwise. */
+export function parseRecordCell(word) {
+  return parseXY(word) || parseCellName(word);
+}
+
+/** A square board: the stones of a set-up position (none in a game from the empty board), then
+ *  the moves in the order played, the first by the set-up's side to move (Black by default). */
 export class Board {
-  constructor(size, rule = defaultRule(size)) {
+  constructor(size, rule = defaultRule(size), setup = null) {
     this.size = size;
     this.rule = rule;
     this.cells = new Uint8Array(size * size);  // y * size + x
+    this.setup = setup;
+    this.first = setup ? setup.toMove : BLACK;
     this.moves = [];
+    if (setup) {
+      for (const [x, y] of setup.black) this.cells[y * size + x] = BLACK;
+      for (const [x, y] of setup.white) this.cells[y * size + x] = WHITE;
+    }
   }
 
   onBoard([x, y]) {
@@ -59,17 +78,28 @@ export class Board {
   }
 
   toMove() {
-    return this.moves.length % 2 === 0 ? BLACK : WHITE;
+    return this.moves.length % 2 === 0 ? this.first : other(this.first);
+  }
+
+  /** Every stone as [x, y, colour]: the set-up's, then the moves in order. */
+  stones() {
+    const all = [];
+    if (this.setup) {
+      for (const [x, y] of this.setup.black) all.push([x, y, BLACK]);
+      for (const [x, y] of this.setup.white) all.push([x, y, WHITE]);
+    }
+    for (const cell of this.moves) all.push([cell[0], cell[1], this.at(cell)]);
+    return all;
   }
 
   isFull() {
-    return this.moves.length === this.size * this.size;
+    return this.cells.every((c) => c !== EMPTY);
   }
 
   /** Why the side to move may not play cell, or null when it may. */
   refusal(cell) {
     if (!this.onBoard(cell)) return `${formatXY(cell)} is off the ${this.size}x${this.size} board`;
-    if (this.at(cell) !== EMPTY) return `${formatXY(cell)} is already taken`;
+    if (this.at(cell) !== EMPTY) return `${cellName(cell)} is already taken`;
     return null;
   }
 
@@ -117,6 +147,15 @@ export class Board {
     return null;
   }
 
+  /** A winning line anywhere on the board (a set-up may hold one), or null. */
+  anyFive() {
+    for (const [x, y] of this.stones()) {
+      const line = this.fiveAt([x, y]);
+      if (line) return line;
+    }
+    return null;
+  }
+
   /** After the last move: {kind: "five", winner, line}, {kind: "full"} or null. */
   outcome() {
     if (this.moves.length === 0) return null;
@@ -127,17 +166,21 @@ export class Board {
     return null;
   }
 
-  /** The stones as a BOARD block shows them to the player of colour: x,y,1 for its own stones
-   *  and x,y,2 for its opponent's, in the order played. */
-  protocolStones(colour) {
-    return this.moves.map((cell) => `${formatXY(cell)},${this.at(cell) === colour ? 1 : 2}`);
+  /** The position as the engine client takes it. */
+  position() {
+    const black = [];
+    const white = [];
+    for (const [x, y, colour] of this.stones()) (colour === BLACK ? black : white).push([x, y]);
+    const position = { size: this.size, black, white, toMove: this.toMove() };
+    if (!this.setup) position.moves = this.moves.map(([x, y]) => [x, y]);
+    return position;
   }
 }
 
 /** Plays moves on a new board, checking that every move is legal and that no game is decided
  *  before the last move. Throws naming the first faulty move. */
-export function replay(moves, size, rule) {
-  const board = new Board(size, rule);
+export function replay(moves, size, rule, setup = null) {
+  const board = new Board(size, rule, setup);
   moves.forEach((cell, i) => {
     if (board.outcome()) throw new Error(`move ${i + 1} (${formatXY(cell)}) follows the end of the game`);
     const why = board.refusal(cell);
@@ -152,7 +195,8 @@ export function replay(moves, size, rule) {
 //   board 15 standard
 //   7,7 8,7 8,8 6,6 9,9
 // The header "board <size> [<rule>]" opens a record; the rule defaults to standard on 15x15
-// and to freestyle otherwise. Then the moves as "x,y", separated by blanks or line ends.
+// and to freestyle otherwise. Then the moves as "x,y" (blanks beside the comma allowed) or as
+// cell names "h8", separated by blanks or line ends.
 
 /** The record of a game as text: comment lines, the header, then the moves ten a line. */
 export function formatRecord({ size, rule, moves, comments = [] }) {
@@ -169,7 +213,7 @@ export function parseRecords(text) {
   let current = null;
   text.split(/\r\n|\n|\r/).forEach((raw, index) => {
     const where = `line ${index + 1}`;
-    const words = raw.split("#")[0].trim().split(/\s+/).filter((w) => w !== "");
+    const words = raw.split("#")[0].replace(/\s*,\s*/g, ",").trim().split(/\s+/).filter((w) => w !== "");
     if (words.length === 0) return;
     if (words[0].toLowerCase() === "board") {
       if ((words.length !== 2 && words.length !== 3) || !/^\d+$/.test(words[1]))
@@ -185,8 +229,8 @@ export function parseRecords(text) {
     }
     if (current === null) throw new Error(`${where}: moves before any 'board' header`);
     for (const word of words) {
-      const cell = parseXY(word);
-      if (cell === null) throw new Error(`${where}: '${word}' is not a move x,y`);
+      const cell = parseRecordCell(word);
+      if (cell === null) throw new Error(`${where}: '${word}' is not a move (x,y or a cell name such as h8)`);
       if (cell[0] >= current.size || cell[1] >= current.size)
         throw new Error(`${where}: ${word} is off the ${current.size}x${current.size} board`);
       if (current.moves.some(([x, y]) => x === cell[0] && y === cell[1]))

@@ -161,8 +161,25 @@ class GameRecords(unittest.TestCase):
         self.assertEqual((plain.size, plain.moves), (15, [(7, 7), (8, 8), (9, 9)]))
         self.assertEqual(bl.parse_records("# nothing\n"), [])
 
+    def test_cell_names_and_blanks_beside_commas(self):
+        # What the page writes and what people type: names as the page shows them (column
+        # letter, row from 1), "x, y" with blanks after or before the comma, in any mix.
+        cases = [("board 15\nh8 i9 j10\n", [(7, 7), (8, 8), (9, 9)]),
+                 ("board 15\nH8 a1 o15\n", [(7, 7), (0, 0), (14, 14)]),
+                 ("board 15\n7, 7 8 ,8   9 , 9\n", [(7, 7), (8, 8), (9, 9)]),
+                 ("board 20\nt20 0, 0 k11\n", [(19, 19), (0, 0), (10, 10)])]
+        for text, moves in cases:
+            with self.subTest(text):
+                [record] = bl.parse_records(text)
+                self.assertEqual(record.moves, moves)
+
     def test_faults_name_the_line(self):
-        cases = [("board 15\n7,7 h8\n", "x:2: 'h8' is not a move"),
+        cases = [("board 15\n7,7 h\n", "x:2: 'h' is not a move"),
+                 ("board 15\n7,7 h0\n", "x:2: 'h0' is not a move"),
+                 ("board 15\n7,7 8,8,\n", "x:2: '8,8,' is not a move"),
+                 ("board 15\n7,7 p3\n", "x:2: p3 is off the 15x15 board"),
+                 ("board 15\n7,7 a16\n", "x:2: a16 is off the 15x15 board"),
+                 ("board 15\nh8 7,7\n", "x:2: 7,7 is played twice"),
                  ("board 15\n7,7\n15,3\n", "x:3: 15,3 is off the 15x15 board"),
                  ("board 15\n7,7 8,8 7,7\n", "x:2: 7,7 is played twice"),
                  ("7,7\n", "x:1: moves before any 'board' header"),

@@ -174,9 +174,10 @@ class Games(MatchTest):
         path = os.path.join(self.dir, "saved.txt")
         bl.write_record(path, bl.Record(15, None, [(7, 7), (7, 8), (9, 9), (6, 6)],
                                         ["a saved game"]))
+        # Cells as the page names them and blanks after commas, as people write them.
         other = os.path.join(self.dir, "more.txt")
         with open(other, "w") as f:
-            f.write("board 15\n3,3 4,4 5,5\nboard 15\n10,10\n")
+            f.write("board 15\nd4 4, 4 f6\nboard 15\nk11\n")
         _, data, _ = self.match(self.good, self.good, "--size", "15", "-n", "6",
                                 "--openings", path, "--openings", other,
                                 "--opening-plies", "3", expect_status=0)

@@ -20,13 +20,17 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
                   "--window-size=1200,900"]
 
 
-class Site:
-    """tools/vireo-web serving what is built, on a free port."""
+# The site under test: the build's, or another folder (VIREO_SITE=...), say an older page.
+SITE = os.environ.get("VIREO_SITE") or os.path.join(PROJECT, "build-wasm", "web", "site")
 
-    def __init__(self):
+
+class Site:
+    """tools/vireo-web serving what is built (or another folder), on a free port."""
+
+    def __init__(self, folder=SITE):
         self.process = subprocess.Popen(
-            [os.path.join(PROJECT, "tools", "vireo-web"), "--no-build", "--port", "0"],
-            stdout=subprocess.PIPE, text=True)
+            [os.path.join(PROJECT, "tools", "vireo-web"), "--no-build", "--port", "0",
+             "--site", folder], stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         m = re.search(r"http://127\.0\.0\.1:\d+/", line)
         if not m:
@@ -37,6 +41,7 @@ class Site:
     def close(self):
         self.process.terminate()
         self.process.wait(10)
+        self.process.stdout.close()
 
 
 class Browser:

@@ -49,13 +49,13 @@ def page():
             "return ['vireo-board-shown', 'vireo-engine-ready']"
             ".map((name) => performance.getEntriesByName(name)[0].startTime)")
         print("page load to a playable board %.0f ms, to the engine ready %.0f ms" % (shown, ready))
-        driver.find_element(By.CSS_SELECTOR, '[data-cell="7,7"]').click()
+        driver.find_element(By.CSS_SELECTOR, '.targets [data-cell="7,7"]').click()
         clicked = driver.execute_script("return performance.now()")
         chromium.wait_for(lambda: driver.execute_script(
             "return document.querySelectorAll('#moves li').length === 2"), 60, "the first move")
         answered = driver.execute_script("return performance.now()")
         print("first engine move at 2 s per move: %.2f s after the click, report: %s"
-              % ((answered - clicked) / 1000, driver.find_element(By.ID, "report").text))
+              % ((answered - clicked) / 1000, driver.find_element(By.ID, "analysis").text.replace("\n", " · ")))
     finally:
         chromium.close()
         site.close()

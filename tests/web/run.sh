@@ -18,5 +18,6 @@ cmake --build --preset release -j "$jobs" --target pbrain-Vireo pbrain-Vireo15 v
 # Selenium is Debian's, seen by the system's python3.
 /usr/bin/python3 tests/web/same_engine.py build
 /usr/bin/python3 tests/web/test_page.py
+/usr/bin/python3 tests/web/test_study.py
 /usr/bin/python3 tests/web/test_engine.py
 /usr/bin/python3 tests/web/figures.py build

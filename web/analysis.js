@@ -1,0 +1,83 @@
+// The analysis panel: a search report in words for people (the value for the side to move,
+// depth, nodes, nodes per second, time) and the best line as text, which shows its moves as
+// numbered stones on the board while the pointer is over it or after a tap.
+import { BLACK, cellName } from "./game.js";
+
+function plural(n, word) {
+  return `${n} ${word}${n === 1 ? "" : "s"}`;
+}
+
+export function sideName(side) {
+  return side === BLACK ? "Black" : "White";
+}
+
+/** The value of a report in words, for its side to move: "Black wins in 7 moves", "White is
+ *  ahead (+66)". Values are the engine's: positive is good for the side to move. */
+export function valueWords({ side, value, movesToEnd, forced, depth }) {
+  const name = sideName(side);
+  if (forced && !depth && !movesToEnd && !value) return `${name}'s move was forced`;
+  const otherName = sideName(3 - side);
+  if (movesToEnd > 0) return `${name} wins in ${plural(movesToEnd, "move")}`;
+  if (movesToEnd < 0) return `${name} loses in ${plural(-movesToEnd, "move")}`;
+  if (Math.abs(value) < 20) return `Even (${value > 0 ? "+" : ""}${value} for ${name})`;
+  return `${value > 0 ? name : otherName} is ahead (+${Math.abs(value)} for ${value > 0 ? name : otherName})`;
+}
+
+/** Depth, nodes, rate and time of a report. */
+export function searchFigures(report) {
+  if (report.forced && !report.depth) return "answered at once, without a search";
+  return `depth ${report.depth} · ${report.nodes.toLocaleString("en")} nodes · ` +
+    `${report.nps.toLocaleString("en")} nodes/s · ${(report.ms / 1000).toFixed(2)} s`;
+}
+
+export class AnalysisPanel {
+  /** Fills the elements of `root` (#analysis); onLine(line or null) shows the best line on
+   *  the board or clears it. */
+  constructor(root, onLine) {
+    this.root = root;
+    this.value = root.querySelector("#value");
+    this.figures = root.querySelector("#figures");
+    this.line = root.querySelector("#best-line");
+    this.onLine = onLine;
+    this.report = null;
+    this.pinned = false;
+    const show = () => this.onLine(this.boardLine());
+    const hide = () => { if (!this.pinned) this.onLine(null); };
+    this.line.addEventListener("mouseenter", show);
+    this.line.addEventListener("focus", show);
+    this.line.addEventListener("mouseleave", hide);
+    this.line.addEventListener("blur", hide);
+    this.line.addEventListener("click", () => {
+      this.pinned = !this.pinned;
+      this.line.setAttribute("aria-pressed", String(this.pinned));
+      this.onLine(this.pinned ? this.boardLine() : null);
+    });
+  }
+
+  boardLine() {
+    const report = this.report;
+    return report && report.pv && report.pv.length ? { cells: report.pv, first: report.side } : null;
+  }
+
+  /** Shows a report (null clears the panel); `who` says whose search it was ("Analysis",
+   *  "Vireo (White)", "Hint"). */
+  show(report, who = "") {
+    this.report = report;
+    this.root.dataset.depth = report ? String(report.depth) : "";
+    if (!report) {
+      this.value.textContent = "";
+      this.figures.textContent = "";
+      this.line.textContent = "";
+      this.line.hidden = true;
+      this.pinned = false;
+      this.onLine(null);
+      return;
+    }
+    this.value.textContent = `${who ? `${who}: ` : ""}${valueWords(report)}`;
+    this.figures.textContent = searchFigures(report);
+    const pv = report.pv || [];
+    this.line.hidden = pv.length === 0;
+    this.line.textContent = pv.length ? `Best line: ${pv.map(cellName).join(" ")}` : "";
+    if (this.pinned) this.onLine(this.boardLine());
+  }
+}
