@@ -16,7 +16,13 @@ PartnerSets sorted(PartnerSets pairs) {
 
 std::string describe(const PartnerSets& pairs) {
   std::string text;
-  for (const auto& [a, b] : pairs) text += " " + std::to_string(a) + "-" + std::to_string(b);
+  // Appended piece by piece: g++ 12 warns (-Wrestrict, wrongly) on " " + std::to_string(a).
+  for (const auto& [a, b] : pairs) {
+    text += ' ';
+    text += std::to_string(a);
+    text += '-';
+    text += std::to_string(b);
+  }
   return text.empty() ? " none" : text;
 }
 
