@@ -10,6 +10,8 @@
 #     windows  the Windows programs under Wine: package's and Wine
 #     arm64    the ARM64 build and its tests under emulation: play's, the AArch64 cross
 #              compiler, GoogleTest's sources and qemu-user
+#     clang    the build with clang against libc++ and its tests: play's, clang, libc++ and
+#              GoogleTest's sources
 #     web      the browser build and its tests: Emscripten with the acorn parser its
 #              JavaScript optimiser needs, a headless chromium with its driver, and the
 #              Python bindings that drive it
@@ -29,8 +31,9 @@ for task in "$@"; do
     package) want cmake g++ python3 g++-mingw-w64-x86-64-posix g++-aarch64-linux-gnu googletest qemu-user ;;
     windows) want cmake g++ python3 g++-mingw-w64-x86-64-posix wine64 wine ;;
     arm64) want cmake g++ python3 g++-aarch64-linux-gnu googletest qemu-user ;;
+    clang) want cmake g++ python3 clang libc++-dev libc++abi-dev googletest ;;
     web) want cmake g++ python3 emscripten node-acorn chromium chromium-driver python3-selenium ;;
-    *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, arm64, web)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, arm64, clang, web)" >&2; exit 2 ;;
   esac
 done
 [ ${#need[@]} -gt 0 ] || exit 0
