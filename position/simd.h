@@ -1,58 +1,66 @@
 #pragma once
 // Eight 16-bit lanes at a time: the loads, gathers, compares and reductions that the position
-// model, the move orderings, the four-threat search and the defence filter share. Every
-// intrinsic of the engine is here and none goes beyond SSE2.
+// model, the move orderings, the four-threat search and the defence filter share.
 //
-// The engine needs SSE2. Every x86-64 processor has it, and WebAssembly SIMD provides it
-// through Emscripten's SSE2 headers (-msimd128 -msse2), so the same code serves both and
-// there is no scalar fallback; the scalar loops left in the callers handle what lanes do not
-// fit (short tails, reads past the end of an array).
-#if !defined(__SSE2__)
-#error "Vireo needs SSE2: x86-64, or WebAssembly SIMD with -msimd128 -msse2"
-#endif
-
+// Every intrinsic of the engine is in the one platform file included below, chosen when the
+// engine is compiled: SSE2 on x86-64 (every x86-64 processor has it; WebAssembly SIMD takes
+// the same code through Emscripten's SSE2 headers, -msimd128 -msse2) and NEON on AArch64
+// (every AArch64 processor has it). The gathers, the sorting networks and the other helpers
+// below are written once over the platform's. There is no scalar fallback; the scalar loops
+// left in the callers handle what lanes do not fit (short tails, reads past the end of an
+// array).
+//
+// A platform file defines, in namespace vireo:
+//   Lanes                                 eight 16-bit lanes (sixteen bytes)
+//   zeroLanes(), everyLane(v)             every lane 0, every lane v
+//   laneNumbers()                         lane i holds i
+//   loadLanes(p), storeLanes(p, l)        sixteen bytes at p, any alignment
+//   loadAlignedLanes, storeAlignedLanes   the same, p aligned to sixteen bytes
+//   loadLowLanes(p)                       lanes 0 .. 3 from the eight bytes at p, 4 .. 7 zero
+//   firstLaneOnly(v)                      lane 0 v, the others 0
+//   insertLane<I>(l, v)                   l with lane I replaced by the low 16 bits of v
+//   laneAt<I>(l), firstLane(l)            lane I zero-extended; lane 0 as a signed value
+//   spreadLane<I>(l)                      every lane set to lane I
+//   addLanes, subtractLanes               wrapping, lane by lane
+//   addSaturated, subtractSaturated       held to the 16-bit range instead of wrapping
+//   maxLanes, minLanes                    signed, lane by lane
+//   lanesUp<N>(l)                         lane i + N holds lane i; the lowest N lanes 0
+//   lanesDown<N>(l)                       lane i holds lane i + N; the highest N lanes 0
+//   shiftLanesLeft<N>(l)                  each lane shifted up by N bits, the low N bits 0
+//   equalLanes(a, b), greaterLanes(a, b)  masks (a lane of all ones where the condition
+//                                         holds, of zeros where not); greater is signed
+//   keepLanes(m, l), dropLanes(m, l)      l where the mask m is set / clear, 0 elsewhere
+//   orLanes(a, b)                         the bits of either
+//   selectLanes(m, a, b)                  a where m is set, b elsewhere
+//   laneBits(m)                           bit i set for each set lane i of m (bits 8 up clear)
+//   laneBits(low, high)                   bit i for lane i of low, bit 8 + i for lane i of high
+//   allLanesSet(m)                        whether every lane of m is set
+//   spreadGreatest(l)                     every lane set to the greatest of the signed lanes
+//   greatestLane(l), leastLane(l)         the greatest, the least of the eight signed lanes
+//   zeroBytes(b)                          bit i set for each zero byte i of the 64-bit b (the
+//                                         first byte in the low bits)
+//   reverseLanes(l)                       the lanes in reverse order
+//   interleaveLow<B>(a, b)                the low halves of a and b taken B bits (16, 32 or
+//   interleaveHigh<B>(a, b)                 64) at a time, a's first; the high halves
+// Each is [[gnu::always_inline]]: the search calls them in its inner loops.
 #include <cstdint>
 #include <utility>
 
-#include <emmintrin.h>
-
 #include "position/types.h"
-
-namespace vireo {
-
-/// Eight 16-bit lanes (sixteen bytes).
-using Lanes = __m128i;
 
 #define VIREO_LANES [[gnu::always_inline]] inline
 /// Before a loop of a sorting network: unrolled whole, so that its blocks stay in registers.
 #define VIREO_UNROLLED _Pragma("GCC unroll 64")
 
-// Making lanes.
+#if defined(__SSE2__)
+#include "position/simd_sse2.h"
+#elif defined(__aarch64__)
+#include "position/simd_neon.h"
+#else
+#error "Vireo needs SSE2 (x86-64, or WebAssembly SIMD with -msimd128 -msse2) or AArch64 NEON"
+#endif
 
-VIREO_LANES Lanes zeroLanes() { return _mm_setzero_si128(); }
-/// Every lane `value`.
-VIREO_LANES Lanes everyLane(std::int16_t value) { return _mm_set1_epi16(value); }
-/// Lane i holds i.
-VIREO_LANES Lanes laneNumbers() { return _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7); }
-
-/// Sixteen bytes from `from`, any alignment (eight 16-bit values, or a part of a record).
-template <typename T>
-VIREO_LANES Lanes loadLanes(const T* from) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-}
-/// As loadLanes, `from` aligned to sixteen bytes.
-template <typename T>
-VIREO_LANES Lanes loadAlignedLanes(const T* from) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(from));
-}
-template <typename T>
-VIREO_LANES void storeLanes(T* to, Lanes lanes) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), lanes);
-}
-template <typename T>
-VIREO_LANES void storeAlignedLanes(T* to, Lanes lanes) {
-  _mm_store_si128(reinterpret_cast<__m128i*>(to), lanes);
-}
+namespace vireo {
 
 // Gathers: values from scattered places, one lane each. The search calls them in its inner
 // loops, so nothing on the way to the reads may stay a call.
@@ -61,7 +69,7 @@ namespace detail {
 /// `into` with lane First + K replaced by read(Skip + K) for each K.
 template <int First, int Skip, typename Read, int... K>
 VIREO_LANES Lanes insertEach(Lanes into, Read& read, std::integer_sequence<int, K...>) {
-  ((into = _mm_insert_epi16(into, read(Skip + K), First + K)), ...);
+  ((into = insertLane<First + K>(into, read(Skip + K))), ...);
   return into;
 }
 }  // namespace detail
@@ -75,7 +83,7 @@ VIREO_LANES Lanes insertLanes(Lanes into, Read&& read) {
 /// Lane i holds read(i) for i = 0 .. 7.
 template <typename Read>
 VIREO_LANES Lanes gatherLanes(Read&& read) {
-  return detail::insertEach<1, 1>(_mm_cvtsi32_si128(std::uint16_t(read(0))), read,
+  return detail::insertEach<1, 1>(firstLaneOnly(std::int16_t(read(0))), read,
                                   std::make_integer_sequence<int, 7>{});
 }
 /// Lane i holds read(cells[i]) for i = 0 .. 7.
@@ -83,90 +91,20 @@ template <typename Read>
 VIREO_LANES Lanes gatherCellLanes(const CellIndex* cells, Read&& read) {
   return gatherLanes([&](int i) __attribute__((always_inline)) { return read(cells[i]); });
 }
-/// `into` with lane I replaced by the low 16 bits of `value`.
-template <int I>
-VIREO_LANES Lanes insertLane(Lanes into, int value) {
-  static_assert(I >= 0 && I < 8);
-  return _mm_insert_epi16(into, value, I);
-}
-/// Lane I, zero-extended.
-template <int I>
-VIREO_LANES int laneAt(Lanes lanes) {
-  return _mm_extract_epi16(lanes, I);
-}
-/// Lane 0.
-VIREO_LANES std::int16_t firstLane(Lanes lanes) { return std::int16_t(_mm_cvtsi128_si32(lanes)); }
 
-// Arithmetic, wrapping, lane by lane.
-
-VIREO_LANES Lanes addLanes(Lanes a, Lanes b) { return _mm_add_epi16(a, b); }
-VIREO_LANES Lanes subtractLanes(Lanes a, Lanes b) { return _mm_sub_epi16(a, b); }
-/// a - b, held to the 16-bit range instead of wrapping.
-VIREO_LANES Lanes subtractSaturated(Lanes a, Lanes b) { return _mm_subs_epi16(a, b); }
-VIREO_LANES Lanes maxLanes(Lanes a, Lanes b) { return _mm_max_epi16(a, b); }
-VIREO_LANES Lanes minLanes(Lanes a, Lanes b) { return _mm_min_epi16(a, b); }
-/// Lane i + N holds lane i; the lowest N lanes 0.
-template <int N>
-VIREO_LANES Lanes lanesUp(Lanes lanes) {
-  return _mm_slli_si128(lanes, 2 * N);
-}
-/// Each lane shifted up by N bits, the low N bits 0.
-template <int N>
-VIREO_LANES Lanes shiftLanesLeft(Lanes lanes) {
-  return _mm_slli_epi16(lanes, N);
-}
-/// Lane i holds lane i + N; the highest N lanes 0.
-template <int N>
-VIREO_LANES Lanes lanesDown(Lanes lanes) {
-  return _mm_srli_si128(lanes, 2 * N);
-}
-
-// Masks: a lane of all ones where a condition holds, of zeros where it does not.
-
-VIREO_LANES Lanes equalLanes(Lanes a, Lanes b) { return _mm_cmpeq_epi16(a, b); }
-/// Signed a > b.
-VIREO_LANES Lanes greaterLanes(Lanes a, Lanes b) { return _mm_cmpgt_epi16(a, b); }
 /// The lanes of `lanes` equal to the same lane of a, b or c.
 VIREO_LANES Lanes equalToAny(Lanes lanes, Lanes a, Lanes b, Lanes c) {
-  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(lanes, a), _mm_cmpeq_epi16(lanes, b)), _mm_cmpeq_epi16(lanes, c));
-}
-/// `lanes` where `mask` is set, 0 elsewhere.
-VIREO_LANES Lanes keepLanes(Lanes mask, Lanes lanes) { return _mm_and_si128(mask, lanes); }
-/// The bits of either.
-VIREO_LANES Lanes orLanes(Lanes a, Lanes b) { return _mm_or_si128(a, b); }
-/// `lanes` where `mask` is clear, 0 elsewhere.
-VIREO_LANES Lanes dropLanes(Lanes mask, Lanes lanes) { return _mm_andnot_si128(mask, lanes); }
-/// `a` where `mask` is set, `b` elsewhere.
-VIREO_LANES Lanes selectLanes(Lanes mask, Lanes a, Lanes b) {
-  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+  return orLanes(orLanes(equalLanes(lanes, a), equalLanes(lanes, b)), equalLanes(lanes, c));
 }
 
-// Reductions.
-
-/// Bit i set for each set lane i of the mask (bits 8 and up clear).
-VIREO_LANES unsigned laneBits(Lanes mask) {
-  return unsigned(_mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128())));
-}
-/// Bit i set for each set lane i of `low`, bit 8 + i for each set lane i of `high`.
-VIREO_LANES unsigned laneBits(Lanes low, Lanes high) {
-  return unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
-}
-/// Whether every lane of the mask is set.
-VIREO_LANES bool allLanesSet(Lanes mask) { return _mm_movemask_epi8(mask) == 0xffff; }
-/// Every lane set to the greatest of the eight signed lanes.
-VIREO_LANES Lanes spreadGreatest(Lanes lanes) {
-  lanes = _mm_max_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
-  lanes = _mm_max_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_max_epi16(
-      lanes, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
-}
-/// The greatest of the eight signed lanes.
-VIREO_LANES std::int16_t greatestLane(Lanes lanes) { return firstLane(spreadGreatest(lanes)); }
-/// The least of the eight signed lanes.
-VIREO_LANES std::int16_t leastLane(Lanes lanes) {
-  lanes = _mm_min_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
-  lanes = _mm_min_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
-  return firstLane(_mm_min_epi16(lanes, _mm_shufflelo_epi16(lanes, _MM_SHUFFLE(2, 3, 0, 1))));
+/// Lane i holds how many of the eight signed lanes are greater than lane i: for distinct
+/// lanes, lane i's place in descending order.
+VIREO_LANES Lanes placesDescending(Lanes lanes) {
+  Lanes above = zeroLanes();
+  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+    ((above = subtractLanes(above, greaterLanes(spreadLane<I>(lanes), lanes))), ...);
+  }(std::make_integer_sequence<int, 8>{});
+  return above;
 }
 
 // Sorting.
@@ -174,34 +112,29 @@ VIREO_LANES std::int16_t leastLane(Lanes lanes) {
 namespace detail {
 /// a, b = the greater and the lesser lane by lane.
 VIREO_LANES void orderPair(Lanes& a, Lanes& b) {
-  const Lanes greater = _mm_max_epi16(a, b);
-  b = _mm_min_epi16(a, b);
+  const Lanes greater = maxLanes(a, b);
+  b = minLanes(a, b);
   a = greater;
-}
-/// The lanes in reverse order.
-VIREO_LANES Lanes reverseLanes(Lanes lanes) {
-  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
-  return _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2));
 }
 /// Lane j of block i swapped with lane i of block j, for eight blocks.
 VIREO_LANES void transposeEight(Lanes* v) {
   Lanes t[8], u[8];
   VIREO_UNROLLED
   for (int i = 0; i < 4; ++i) {
-    t[2 * i] = _mm_unpacklo_epi16(v[2 * i], v[2 * i + 1]);
-    t[2 * i + 1] = _mm_unpackhi_epi16(v[2 * i], v[2 * i + 1]);
+    t[2 * i] = interleaveLow<16>(v[2 * i], v[2 * i + 1]);
+    t[2 * i + 1] = interleaveHigh<16>(v[2 * i], v[2 * i + 1]);
   }
   VIREO_UNROLLED
   for (int i = 0; i < 2; ++i) {
-    u[4 * i] = _mm_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
-    u[4 * i + 1] = _mm_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
-    u[4 * i + 2] = _mm_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
-    u[4 * i + 3] = _mm_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+    u[4 * i] = interleaveLow<32>(t[4 * i], t[4 * i + 2]);
+    u[4 * i + 1] = interleaveHigh<32>(t[4 * i], t[4 * i + 2]);
+    u[4 * i + 2] = interleaveLow<32>(t[4 * i + 1], t[4 * i + 3]);
+    u[4 * i + 3] = interleaveHigh<32>(t[4 * i + 1], t[4 * i + 3]);
   }
   VIREO_UNROLLED
   for (int i = 0; i < 4; ++i) {
-    v[2 * i] = _mm_unpacklo_epi64(u[i], u[i + 4]);
-    v[2 * i + 1] = _mm_unpackhi_epi64(u[i], u[i + 4]);
+    v[2 * i] = interleaveLow<64>(u[i], u[i + 4]);
+    v[2 * i + 1] = interleaveHigh<64>(u[i], u[i + 4]);
   }
 }
 /// Each lane sorted across the eight blocks, descending (Batcher's 19 comparators).
@@ -272,59 +205,22 @@ VIREO_LANES void sortLanesDescending(Lanes* v) {
   detail::mergeRuns<1, Blocks>(v);
 }
 
-// Bytes.
-
-/// Bit i set for each zero byte i of `bytes` (eight bytes, the first in the low bits).
-VIREO_LANES unsigned zeroBytes(std::uint64_t bytes) {
-  const __m128i lanes = _mm_cvtsi64_si128(std::int64_t(bytes));
-  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, _mm_setzero_si128()))) & 0xffu;
-}
-
-// Saturated sums, single lanes spread, places in descending order.
-
-/// a + b, held to the 16-bit range instead of wrapping.
-VIREO_LANES Lanes addSaturated(Lanes a, Lanes b) { return _mm_adds_epi16(a, b); }
-/// Every lane set to lane I.
-template <int I>
-VIREO_LANES Lanes spreadLane(Lanes lanes) {
-  static_assert(I >= 0 && I < 8);
-  if constexpr (I < 4) {
-    return _mm_shuffle_epi32(_mm_shufflelo_epi16(lanes, I * 0x55), 0x00);
-  } else {
-    return _mm_shuffle_epi32(_mm_shufflehi_epi16(lanes, (I - 4) * 0x55), 0xaa);
-  }
-}
-/// Lane i holds how many of the eight signed lanes are greater than lane i: for distinct
-/// lanes, lane i's place in descending order.
-VIREO_LANES Lanes placesDescending(Lanes lanes) {
-  Lanes above = _mm_setzero_si128();
-  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
-    ((above = _mm_sub_epi16(above, _mm_cmpgt_epi16(spreadLane<I>(lanes), lanes))), ...);
-  }(std::make_integer_sequence<int, 8>{});
-  return above;
-}
-
 // Gain updates: the changes of a run of windows, four per window, turned into lanes.
 
-/// Lanes 0 .. 3 from the eight bytes at `from` (four 16-bit values), lanes 4 .. 7 zero.
-template <typename T>
-VIREO_LANES Lanes loadLowLanes(const T* from) {
-  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
-}
 /// rows[i] holds four values in lanes 0 .. 3 (the upper lanes are not read); lane i of
 /// columns[k] becomes lane k of rows[i], for i = 0 .. 7 and k = 0 .. 3.
 VIREO_LANES void transposeFours(const Lanes (&rows)[8], Lanes (&columns)[4]) {
-  const Lanes r01 = _mm_unpacklo_epi16(rows[0], rows[1]), r23 = _mm_unpacklo_epi16(rows[2], rows[3]);
-  const Lanes r45 = _mm_unpacklo_epi16(rows[4], rows[5]), r67 = _mm_unpacklo_epi16(rows[6], rows[7]);
-  const Lanes low03 = _mm_unpacklo_epi32(r01, r23), high03 = _mm_unpackhi_epi32(r01, r23);
-  const Lanes low47 = _mm_unpacklo_epi32(r45, r67), high47 = _mm_unpackhi_epi32(r45, r67);
-  columns[0] = _mm_unpacklo_epi64(low03, low47);
-  columns[1] = _mm_unpackhi_epi64(low03, low47);
-  columns[2] = _mm_unpacklo_epi64(high03, high47);
-  columns[3] = _mm_unpackhi_epi64(high03, high47);
+  const Lanes r01 = interleaveLow<16>(rows[0], rows[1]), r23 = interleaveLow<16>(rows[2], rows[3]);
+  const Lanes r45 = interleaveLow<16>(rows[4], rows[5]), r67 = interleaveLow<16>(rows[6], rows[7]);
+  const Lanes low03 = interleaveLow<32>(r01, r23), high03 = interleaveHigh<32>(r01, r23);
+  const Lanes low47 = interleaveLow<32>(r45, r67), high47 = interleaveHigh<32>(r45, r67);
+  columns[0] = interleaveLow<64>(low03, low47);
+  columns[1] = interleaveHigh<64>(low03, low47);
+  columns[2] = interleaveLow<64>(high03, high47);
+  columns[3] = interleaveHigh<64>(high03, high47);
 }
+
+}  // namespace vireo
 
 #undef VIREO_LANES
 #undef VIREO_UNROLLED
-
-}  // namespace vireo

@@ -4,8 +4,14 @@
 #   usage: bash tools/install-deps.sh [TASK...]      (default: test)
 #     play     build the two programs and play them: g++, CMake, Python
 #     test     the whole test suite: play's, GoogleTest and Google Benchmark
-#     package  the release packages: play's and the mingw-w64 cross compiler
+#     package  the release packages: play's, the mingw-w64 and AArch64 cross compilers with
+#              GoogleTest's sources (the arm64 build configures its tests), and qemu-user
+#              to run the ARM64 programs
 #     windows  the Windows programs under Wine: package's and Wine
+#     arm64    the ARM64 build and its tests under emulation: play's, the AArch64 cross
+#              compiler, GoogleTest's sources and qemu-user
+#     clang    the build with clang against libc++ and its tests: play's, clang, libc++ and
+#              GoogleTest's sources
 #     web      the browser build and its tests: Emscripten with the acorn parser its
 #              JavaScript optimiser needs, a headless chromium with its driver, and the
 #              Python bindings that drive it
@@ -24,11 +30,13 @@ for task in "$@"; do
   case $task in
     play) want cmake g++ python3 ;;
     test) want cmake g++ python3 googletest libgtest-dev libbenchmark-dev ;;
-    package) want cmake g++ python3 g++-mingw-w64-x86-64-posix ;;
+    package) want cmake g++ python3 g++-mingw-w64-x86-64-posix g++-aarch64-linux-gnu googletest qemu-user ;;
     windows) want cmake g++ python3 g++-mingw-w64-x86-64-posix wine64 wine ;;
+    arm64) want cmake g++ python3 g++-aarch64-linux-gnu googletest qemu-user ;;
+    clang) want cmake g++ python3 clang libc++-dev libc++abi-dev googletest ;;
     web) want cmake g++ python3 emscripten node-acorn chromium chromium-driver python3-selenium ;;
     fuzz) want cmake g++ clang libclang-rt-14-dev ;;
-    *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, web, fuzz)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, arm64, clang, web, fuzz)" >&2; exit 2 ;;
   esac
 done
 [ ${#need[@]} -gt 0 ] || exit 0

@@ -7,7 +7,7 @@
 #      the protocol suite, one complete game per program against the Linux program, and a
 #      long forced line; the same forced line also runs through the Linux programs;
 #   4. the release packages (tools/package.sh into dist/), unpacked and run, the Windows
-#      programs under the same Wine.
+#      programs under the same Wine, the ARM64 ones under qemu-aarch64.
 # Ends with "windows: N passed, N failed"; exit status 1 when a step failed.
 #   usage: bash tools/windows-ci.sh
 # Environment: VIREO_WINEPREFIX (default ~/.wine-vireo) keeps Wine's prefix between runs.
@@ -130,6 +130,6 @@ for size in 20 15; do
     python3 "$root/tests/windows/long_forced_line.py" --size "$size" -- wine "$(windows_path "$exe")"
 done
 step "build the release packages" 1800 bash "$root/tools/package.sh"
-step "release packages: unpack and run, the Windows programs under Wine" 900 \
+step "release packages: unpack and run, the Windows programs under Wine, ARM64 under qemu" 900 \
   python3 "$root/tests/package/package_test.py" "$root/dist"
 finish

@@ -5,6 +5,8 @@ depth and node count with the expected file; the times are not compared.
   check_bench.py BENCH POSITIONS DEPTH EXPECTED           compare, exit 1 on a difference
   check_bench.py BENCH POSITIONS DEPTH EXPECTED --update  write EXPECTED from this BENCH
 
+--launcher CMD starts BENCH behind a prefix (an emulator: --launcher qemu-aarch64).
+
 A difference prints the first positions that differ: the stones, the expected line and the
 line found.
 """
@@ -12,6 +14,7 @@ line found.
 import argparse
 import os
 import re
+import shlex
 import subprocess
 import sys
 
@@ -26,8 +29,8 @@ def result_line(match):
         int(number), move, int(value), int(depth), int(nodes))
 
 
-def run_bench(bench, positions, depth):
-    proc = subprocess.run([bench, "--file", positions, "--depth", str(depth)],
+def run_bench(launcher, bench, positions, depth):
+    proc = subprocess.run(launcher + [bench, "--file", positions, "--depth", str(depth)],
                           capture_output=True, text=True)
     if proc.returncode != 0:
         sys.exit("%s exited with %d:\n%s%s" % (bench, proc.returncode, proc.stdout, proc.stderr))
@@ -47,10 +50,11 @@ def main():
     parser.add_argument("depth", type=int)
     parser.add_argument("expected")
     parser.add_argument("--update", action="store_true", help="write the expected file")
+    parser.add_argument("--launcher", default="", help="prefix that starts BENCH (an emulator)")
     opts = parser.parse_args()
 
     positions = read_lines(opts.positions)
-    found = run_bench(opts.bench, opts.positions, opts.depth)
+    found = run_bench(shlex.split(opts.launcher), opts.bench, opts.positions, opts.depth)
     if len(found) != len(positions):
         sys.exit("%d results for %d positions in %s" % (len(found), len(positions), opts.positions))
 

@@ -2,10 +2,11 @@
 """Checks the release packages that tools/package.sh wrote: unpacks each into a fresh folder
 and runs what it holds, as a tournament organiser or a user would.
 
-Usage: package_test.py [--launcher CMD] DIST
-    --launcher CMD   starts the Windows programs (default: wine)
+Usage: package_test.py [--launcher CMD] [--arm64-launcher CMD] DIST
+    --launcher CMD         starts the Windows programs (default: wine)
+    --arm64-launcher CMD   starts the ARM64 programs (default: qemu-aarch64)
 
-- SHA256SUMS names exactly the three packages, with their checksums.
+- SHA256SUMS names exactly the five packages, with their checksums.
 - Each Windows zip holds one member, its program, at the root, and stays under 8 MB; the
   program, started under Wine by its absolute path, answers ABOUT with its rule, START with
   OK, BEGIN with the centre and a TURN with a move of its own.
@@ -13,6 +14,10 @@ Usage: package_test.py [--launcher CMD] DIST
   the same session, the launcher started as ./name (as some managers start brains) answers
   ABOUT, vireo-match plays one clean game between the packed programs, and vireo-play finds
   the engine beside itself and answers a typed move.
+- The ARM64 archive holds the same files in its own folder; both programs are statically
+  linked AArch64 executables and pass the same session under the emulator.
+- The web zip holds the site at its root: the page, and every file its service worker keeps
+  for offline use.
 
 Prints a line per failed check and "package: N passed, N failed"; exit status 1 on a failure.
 """
@@ -39,6 +44,9 @@ WINDOWS = {"vireo-freestyle20-windows.zip": ("pbrain-Vireo.exe", 20),
            "vireo-standard15-windows.zip": ("pbrain-Vireo15.exe", 15)}
 LINUX = "vireo-linux-x86_64.tar.gz"
 LINUX_FOLDER = "vireo-linux-x86_64"
+ARM64 = "vireo-linux-aarch64.tar.gz"
+ARM64_FOLDER = "vireo-linux-aarch64"
+WEB = "vireo-web.zip"
 LINUX_FILES = {"pbrain-Vireo", "pbrain-Vireo15", "pbrain-Vireo.sh", "pbrain-Vireo15.sh",
                "vireo-play", "vireo-match", "brainlib.py", "README.txt"}
 REPLY_SECONDS = 60  # generous: a cold Wine takes a while to start a program
@@ -87,7 +95,7 @@ def check_sums(checks, dist):
     for line in lines:
         digest, _, name = line.partition("  ")
         listed[name] = digest
-    checks.expect(set(listed) == set(WINDOWS) | {LINUX}, "SHA256SUMS names the three packages",
+    checks.expect(set(listed) == set(WINDOWS) | {LINUX, ARM64, WEB}, "SHA256SUMS names the five packages",
                   ", ".join(sorted(listed)))
     for name, digest in sorted(listed.items()):
         try:
@@ -117,23 +125,78 @@ def check_windows(checks, dist, launcher):
             session(checks, package + ": " + program, exe, size, launcher)
 
 
-def check_linux(checks, dist):
-    path = os.path.join(dist, LINUX)
-    if not checks.expect(os.path.isfile(path), LINUX + " exists"):
-        return
-    with tarfile.open(path) as tar, tempfile.TemporaryDirectory() as folder:
+def unpack_linux(checks, path, folder, into):
+    """Unpacks the archive at `path` into `into` when it holds exactly folder/ with the
+    Linux files; returns the unpacked folder, or None after a failed check."""
+    name = os.path.basename(path)
+    if not checks.expect(os.path.isfile(path), name + " exists"):
+        return None
+    with tarfile.open(path) as tar:
         names = set(tar.getnames())
-        wanted = {LINUX_FOLDER} | {LINUX_FOLDER + "/" + f for f in LINUX_FILES}
-        if not checks.expect(names == wanted, LINUX + " holds %s/ with its files" % LINUX_FOLDER,
+        wanted = {folder} | {folder + "/" + f for f in LINUX_FILES}
+        if not checks.expect(names == wanted, name + " holds %s/ with its files" % folder,
                              "extra: %s, missing: %s" % (sorted(names - wanted),
                                                          sorted(wanted - names))):
-            return
+            return None
         # Only the names checked above are in it; Python's older than 3.11.4 lack filters.
         if hasattr(tarfile, "data_filter"):
-            tar.extractall(folder, filter="data")
+            tar.extractall(into, filter="data")
         else:
-            tar.extractall(folder)
-        home = os.path.join(folder, LINUX_FOLDER)
+            tar.extractall(into)
+    return os.path.join(into, folder)
+
+
+def elf_header(path):
+    """(machine, whether it names a program interpreter) of an ELF executable, or None."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:5] != b"\x7fELF\x02":  # 64-bit ELF
+        return None
+    machine = int.from_bytes(data[18:20], "little")
+    phoff = int.from_bytes(data[32:40], "little")
+    phentsize = int.from_bytes(data[54:56], "little")
+    phnum = int.from_bytes(data[56:58], "little")
+    types = [int.from_bytes(data[phoff + i * phentsize:phoff + i * phentsize + 4], "little")
+             for i in range(phnum)]
+    return machine, 3 in types  # PT_INTERP: linked dynamically
+
+
+def check_arm64(checks, dist, launcher):
+    with tempfile.TemporaryDirectory() as folder:
+        home = unpack_linux(checks, os.path.join(dist, ARM64), ARM64_FOLDER, folder)
+        if home is None:
+            return
+        for program, size in (("pbrain-Vireo", 20), ("pbrain-Vireo15", 15)):
+            path = os.path.join(home, program)
+            header = elf_header(path)
+            checks.expect(header == (183, False), program + " is a static AArch64 program",
+                          repr(header))  # 183: EM_AARCH64
+            session(checks, ARM64 + ": " + program, path, size, launcher)
+
+
+def check_web(checks, dist):
+    path = os.path.join(dist, WEB)
+    if not checks.expect(os.path.isfile(path), WEB + " exists"):
+        return
+    with zipfile.ZipFile(path) as z:
+        names = set(z.namelist())
+        if not checks.expect("sw.js" in names and "index.html" in names,
+                             WEB + " holds the page and its service worker at the root",
+                             ", ".join(sorted(names))):
+            return
+        # The worker's list of kept files, as it is written in sw.js.
+        listed = re.search(r"const FILES = \[(.*?)\];", z.read("sw.js").decode(), re.S)
+        kept = {f.split("?")[0] for f in re.findall(r'"([^"]+)"', listed.group(1)) if f != "./"} \
+            if listed else set()
+        checks.expect(kept and kept <= names, WEB + " holds every file the service worker keeps",
+                      "missing: %s" % sorted(kept - names))
+
+
+def check_linux(checks, dist):
+    with tempfile.TemporaryDirectory() as folder:
+        home = unpack_linux(checks, os.path.join(dist, LINUX), LINUX_FOLDER, folder)
+        if home is None:
+            return
         for program, size in (("pbrain-Vireo", 20), ("pbrain-Vireo15", 15)):
             session(checks, LINUX + ": " + program, os.path.join(home, program), size)
 
@@ -159,10 +222,13 @@ def main():
     ap = argparse.ArgumentParser(description="Unpack and run the release packages.")
     ap.add_argument("dist", help="the folder tools/package.sh wrote")
     ap.add_argument("--launcher", default="wine", help="starts the Windows programs")
+    ap.add_argument("--arm64-launcher", default="qemu-aarch64", help="starts the ARM64 programs")
     opts = ap.parse_args()
     checks = Checks()
     check_sums(checks, opts.dist)
     check_linux(checks, opts.dist)
+    check_arm64(checks, opts.dist, bl.launcher_words(opts.arm64_launcher))
+    check_web(checks, opts.dist)
     check_windows(checks, opts.dist, bl.launcher_words(opts.launcher))
     print("package: %d passed, %d failed" % (checks.passed, checks.failed))
     return 1 if checks.failed else 0

@@ -58,7 +58,57 @@ TEST(Lanes, MaskBitsForEverySubsetOfLanes) {
     const Lanes lanes = loadLanes(mask.data());
     ASSERT_EQ(laneBits(lanes), bits);
     ASSERT_EQ(allLanesSet(lanes), bits == 255);
+    // The two-mask form: this mask low, its complement high, and the other way round.
+    const Lanes other = dropLanes(lanes, everyLane(-1));
+    ASSERT_EQ(laneBits(lanes, other), bits | (255 - bits) << 8);
+    ASSERT_EQ(laneBits(other, lanes), (255 - bits) | bits << 8);
   }
+}
+
+TEST(Lanes, ShiftsMoveWholeLanesAndBits) {
+  const Eight values = {-1, 2, -32768, 4, 32767, 6, -7, 8};
+  const Lanes lanes = loadLanes(values.data());
+  // Every lane distance a shift can take, each against the plain loop.
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    const auto check = [&]<int Count>(std::integral_constant<int, Count>) {
+      Eight up{}, down{};
+      for (int i = 0; i < 8; ++i) {
+        if (i >= Count) up[i] = values[i - Count];
+        if (i + Count < 8) down[i] = values[i + Count];
+      }
+      EXPECT_EQ(lanesOf(lanesUp<Count>(lanes)), up) << "up " << Count;
+      EXPECT_EQ(lanesOf(lanesDown<Count>(lanes)), down) << "down " << Count;
+    };
+    (check(std::integral_constant<int, N>{}), ...);
+  }(std::make_integer_sequence<int, 9>{});
+  // Bits: each lane on its own, the high bits lost.
+  EXPECT_EQ(lanesOf(shiftLanesLeft<1>(lanes)), (Eight{-2, 4, 0, 8, -2, 12, -14, 16}));
+  EXPECT_EQ(lanesOf(shiftLanesLeft<9>(lanes)), (Eight{-512, 1024, 0, 2048, -512, 3072, -3584, 4096}));
+}
+
+TEST(Lanes, LaneReadsAndMaskedArithmetic) {
+  constexpr std::int16_t Low = std::numeric_limits<std::int16_t>::min();
+  constexpr std::int16_t High = std::numeric_limits<std::int16_t>::max();
+  alignas(16) const Eight a = {-1, Low, High, 0, 5, -5, Low, 1};
+  const Eight b = {1, 1, -1, Low, 5, -6, High, High};
+  const Lanes x = loadLanes(a.data()), y = loadLanes(b.data());
+  // laneAt zero-extends, firstLane keeps the sign.
+  EXPECT_EQ(laneAt<0>(x), 0xffff);
+  EXPECT_EQ(laneAt<1>(x), 0x8000);
+  EXPECT_EQ(laneAt<2>(x), 0x7fff);
+  EXPECT_EQ(firstLane(x), -1);
+  EXPECT_EQ(lanesOf(subtractSaturated(x, y)), (Eight{-2, Low, High, High, 0, 1, Low, Low + 2}));
+  EXPECT_EQ(lanesOf(subtractLanes(x, y)), (Eight{-2, High, Low, Low, 0, 1, 1, Low + 2}));
+  EXPECT_EQ(lanesOf(maxLanes(x, y)), (Eight{1, 1, High, 0, 5, -5, High, High}));
+  EXPECT_EQ(lanesOf(minLanes(x, y)), (Eight{-1, Low, -1, Low, 5, -6, Low, 1}));
+  // Signed compare: the mask of a > b, kept and dropped.
+  const Lanes greater = greaterLanes(x, y);
+  EXPECT_EQ(lanesOf(keepLanes(greater, x)), (Eight{0, 0, High, 0, 0, -5, 0, 0}));
+  EXPECT_EQ(lanesOf(dropLanes(greater, x)), (Eight{-1, Low, 0, 0, 5, 0, Low, 1}));
+  EXPECT_EQ(laneBits(equalLanes(x, y)), 0b00010000u);
+  alignas(16) Eight aligned;
+  storeAlignedLanes(aligned.data(), loadAlignedLanes(a.data()));
+  EXPECT_EQ(aligned, a);
 }
 
 TEST(Lanes, ComparesAndSelects) {
