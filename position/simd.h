@@ -3,12 +3,15 @@
 // model, the move orderings, the four-threat search and the defence filter share. Every
 // intrinsic of the engine is here and none goes beyond SSE2.
 //
-// The engine needs SSE2. Every x86-64 processor has it, and WebAssembly SIMD provides it
-// through Emscripten's SSE2 headers (-msimd128 -msse2), so the same code serves both and
-// there is no scalar fallback; the scalar loops left in the callers handle what lanes do not
-// fit (short tails, reads past the end of an array).
+// The engine needs SSE2 (every x86-64 processor has it) or WebAssembly SIMD, whose helpers
+// with the same interface are in position/simd_wasm.h; there is no scalar fallback, and the
+// scalar loops left in the callers handle what lanes do not fit (short tails, reads past the
+// end of an array).
+#if defined(__wasm_simd128__)
+#include "position/simd_wasm.h"
+#else
 #if !defined(__SSE2__)
-#error "Vireo needs SSE2: x86-64, or WebAssembly SIMD with -msimd128 -msse2"
+#error "Vireo needs SSE2 (x86-64) or WebAssembly SIMD (-msimd128)"
 #endif
 
 #include <cstdint>
@@ -328,3 +331,4 @@ VIREO_LANES void transposeFours(const Lanes (&rows)[8], Lanes (&columns)[4]) {
 #undef VIREO_UNROLLED
 
 }  // namespace vireo
+#endif  // the SSE2 helpers

@@ -7,8 +7,8 @@
 #     package  the release packages: play's and the mingw-w64 cross compiler
 #     windows  the Windows programs under Wine: package's and Wine
 #     web      the browser build and its tests: Emscripten with the acorn parser its
-#              JavaScript optimiser needs, a headless chromium with its driver, and the
-#              Python bindings that drive it
+#              JavaScript optimiser needs, GoogleTest's sources (built for WebAssembly), a
+#              headless chromium with its driver, and the Python bindings that drive it
 set -euo pipefail
 need=()
 want() {
@@ -24,7 +24,7 @@ for task in "$@"; do
     test) want cmake g++ python3 googletest libgtest-dev libbenchmark-dev ;;
     package) want cmake g++ python3 g++-mingw-w64-x86-64-posix ;;
     windows) want cmake g++ python3 g++-mingw-w64-x86-64-posix wine64 wine ;;
-    web) want cmake g++ python3 emscripten node-acorn chromium chromium-driver python3-selenium ;;
+    web) want cmake g++ python3 emscripten node-acorn googletest chromium chromium-driver python3-selenium ;;
     *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, web)" >&2; exit 2 ;;
   esac
 done
