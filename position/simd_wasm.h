@@ -1,10 +1,11 @@
 #pragma once
 // The lane helpers of position/simd.h in WebAssembly SIMD (wasm_simd128.h), for the browser
-// build: the same functions with the same results, lane for lane. Each helper is written with
-// the WebAssembly operation that does its work in one step where there is one (the lane
-// bitmask, the bit select, the 64-bit zero-extending load, a whole reversal as one shuffle),
-// instead of the SSE2 sequence built for x86-64; every shuffle has constant lanes, which the
-// browser's compiler turns into the x86-64 or ARM shuffles it stands for.
+// build: the same functions with the same results, lane for lane. A helper is written with
+// the WebAssembly operation that does its work in one step where there is one (the bit
+// select, the 64-bit zero-extending load, a whole reversal as one shuffle) instead of the
+// SSE2 sequence built for x86-64. Every shuffle has constant lanes, which the browser's
+// compiler turns into the x86-64 or ARM shuffle it stands for when it finds one; lane moves
+// take consecutive lanes of two vectors, which it always finds.
 #if !defined(__wasm_simd128__)
 #error "position/simd_wasm.h needs WebAssembly SIMD (-msimd128)"
 #endif
