@@ -96,7 +96,17 @@ bool resizeTable(std::uint64_t budget);
 void clearTable();
 inline TableEntry& slotFor(std::uint64_t hash) { return hashing.table[hash & hashing.mask]; }
 /// Start loading the slot of a position that is about to be searched.
-inline void prefetchSlot(std::uint64_t hash) { __builtin_prefetch(&hashing.table[hash & hashing.mask]); }
+inline void prefetchSlot(std::uint64_t hash) {
+#if defined(__wasm__)
+  // WebAssembly has no prefetch. A read of the slot's first word, kept by an empty asm
+  // statement that takes it, starts the same memory access: the processor runs on past it
+  // while the line arrives (as far as its reorder window reaches), and the slots that a
+  // batch asks for arrive side by side.
+  asm volatile("" : : "r"(hashing.table[hash & hashing.mask].check));
+#else
+  __builtin_prefetch(&hashing.table[hash & hashing.mask]);
+#endif
+}
 /// Entry 0: where a node works when it may not use its own slot.
 inline TableEntry& scratchSlot() { return hashing.table[0]; }
 

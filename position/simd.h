@@ -3,9 +3,8 @@
 // model, the move orderings, the four-threat search and the defence filter share.
 //
 // Every intrinsic of the engine is in the one platform file included below, chosen when the
-// engine is compiled: SSE2 on x86-64 (every x86-64 processor has it; WebAssembly SIMD takes
-// the same code through Emscripten's SSE2 headers, -msimd128 -msse2) and NEON on AArch64
-// (every AArch64 processor has it). The gathers, the sorting networks and the other helpers
+// engine is compiled: SSE2 on x86-64 (every x86-64 processor has it), NEON on AArch64 (every
+// AArch64 processor has it) and WebAssembly SIMD (-msimd128) in the browser build. The gathers, the sorting networks and the other helpers
 // below are written once over the platform's. There is no scalar fallback; the scalar loops
 // left in the callers handle what lanes do not fit (short tails, reads past the end of an
 // array).
@@ -52,12 +51,14 @@
 /// Before a loop of a sorting network: unrolled whole, so that its blocks stay in registers.
 #define VIREO_UNROLLED _Pragma("GCC unroll 64")
 
-#if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+#include "position/simd_wasm.h"
+#elif defined(__SSE2__)
 #include "position/simd_sse2.h"
 #elif defined(__aarch64__)
 #include "position/simd_neon.h"
 #else
-#error "Vireo needs SSE2 (x86-64, or WebAssembly SIMD with -msimd128 -msse2) or AArch64 NEON"
+#error "Vireo needs SSE2 (x86-64), AArch64 NEON or WebAssembly SIMD (-msimd128)"
 #endif
 
 namespace vireo {

@@ -1,5 +1,5 @@
 #pragma once
-// The lane helpers on SSE2 (x86-64; WebAssembly SIMD through Emscripten's SSE2 headers).
+// The lane helpers on SSE2 (x86-64).
 // Included by position/simd.h only, which says what each helper does.
 #include <emmintrin.h>
 

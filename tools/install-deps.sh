@@ -13,8 +13,8 @@
 #     clang    the build with clang against libc++ and its tests: play's, clang, libc++ and
 #              GoogleTest's sources
 #     web      the browser build and its tests: Emscripten with the acorn parser its
-#              JavaScript optimiser needs, a headless chromium with its driver, and the
-#              Python bindings that drive it
+#              JavaScript optimiser needs, GoogleTest's sources (built for WebAssembly), a
+#              headless chromium with its driver, and the Python bindings that drive it
 #     fuzz     the fuzz targets of the command loop: CMake, clang and its sanitizer and
 #              libFuzzer runtimes
 set -euo pipefail
@@ -34,7 +34,7 @@ for task in "$@"; do
     windows) want cmake g++ python3 g++-mingw-w64-x86-64-posix wine64 wine ;;
     arm64) want cmake g++ python3 g++-aarch64-linux-gnu googletest qemu-user ;;
     clang) want cmake g++ python3 clang libc++-dev libc++abi-dev googletest ;;
-    web) want cmake g++ python3 emscripten node-acorn chromium chromium-driver python3-selenium ;;
+    web) want cmake g++ python3 emscripten node-acorn googletest chromium chromium-driver python3-selenium ;;
     fuzz) want cmake g++ clang libclang-rt-14-dev ;;
     *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, arm64, clang, web, fuzz)" >&2; exit 2 ;;
   esac

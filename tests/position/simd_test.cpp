@@ -1,6 +1,7 @@
 // The lane helpers against plain loops over the eight values: reductions with the extreme in
-// every lane and at the ends of the signed range, lane masks, gathers, byte masks and the
-// transpose of four-value records into lanes.
+// every lane and at the ends of the signed range, lane moves and masks, gathers, byte masks
+// and the transpose of four-value records into lanes. The browser build runs them on its own
+// helpers too, under node.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "position/simd.h"
@@ -120,6 +122,50 @@ TEST(Lanes, ComparesAndSelects) {
             (Eight{3, -1, 7, 3, 5, 5, 5, 5}));
   EXPECT_EQ(lanesOf(lanesUp<3>(lanes)), (Eight{0, 0, 0, 3, -1, 7, 3, 0}));
   EXPECT_EQ(lanesOf(lanesDown<2>(lanes)), (Eight{7, 3, 0, 9, -1, 32767, 0, 0}));
+}
+
+/// lanesUp<N> and lanesDown<N> of `values` against the lanes moved by hand, for N = 0 .. 8.
+template <int... N>
+void expectLaneMoves(const Eight& values, std::integer_sequence<int, N...>) {
+  const auto moved = [&](int by) {
+    Eight expected{};
+    for (int i = 0; i < 8; ++i)
+      if (i - by >= 0 && i - by < 8) expected[i] = values[i - by];
+    return expected;
+  };
+  const Lanes lanes = loadLanes(values.data());
+  (
+      [&] {
+        EXPECT_EQ(lanesOf(lanesUp<N>(lanes)), moved(N)) << "up " << N;
+        EXPECT_EQ(lanesOf(lanesDown<N>(lanes)), moved(-N)) << "down " << N;
+      }(),
+      ...);
+}
+
+TEST(Lanes, MovesShiftsAndMaskPairs) {
+  constexpr std::int16_t Low = std::numeric_limits<std::int16_t>::min();
+  constexpr std::int16_t High = std::numeric_limits<std::int16_t>::max();
+  const Eight values = {-3, 5, Low, 7, High, -1, 11, 13};
+  expectLaneMoves(values, std::make_integer_sequence<int, 9>{});
+  const Lanes lanes = loadLanes(values.data());
+  // Bits shifted out of a lane do not reach the next one.
+  EXPECT_EQ(lanesOf(shiftLanesLeft<4>(lanes)), (Eight{-48, 80, 0, 112, -16, -16, 176, 208}));
+  const Lanes mask = greaterLanes(lanes, everyLane(6));
+  EXPECT_EQ(lanesOf(keepLanes(mask, lanes)), (Eight{0, 0, 0, 7, High, 0, 11, 13}));
+  EXPECT_EQ(lanesOf(dropLanes(mask, lanes)), (Eight{-3, 5, Low, 0, 0, -1, 0, 0}));
+  EXPECT_EQ(lanesOf(subtractSaturated(lanes, everyLane(2))), (Eight{-5, 3, Low, 5, High - 2, -3, 9, 11}));
+  EXPECT_EQ(lanesOf(subtractSaturated(lanes, everyLane(-2))), (Eight{-1, 7, Low + 2, 9, High, 1, 13, 15}));
+  EXPECT_EQ(lanesOf(maxLanes(lanes, everyLane(0))), (Eight{0, 5, 0, 7, High, 0, 11, 13}));
+  EXPECT_EQ(lanesOf(minLanes(lanes, everyLane(0))), (Eight{-3, 0, Low, 0, 0, -1, 0, 0}));
+  // Two masks into sixteen bits, every pair of one-lane masks.
+  for (int low = 0; low < 8; ++low) {
+    for (int high = 0; high < 8; ++high) {
+      const Lanes lowMask = equalLanes(laneNumbers(), everyLane(std::int16_t(low)));
+      const Lanes highMask = equalLanes(laneNumbers(), everyLane(std::int16_t(high)));
+      ASSERT_EQ(laneBits(lowMask, highMask), (1u << low) | (1u << (8 + high))) << low << " " << high;
+    }
+  }
+  EXPECT_EQ(laneBits(zeroLanes(), everyLane(-1)), 0xff00u);
 }
 
 TEST(Lanes, GathersTakeEachLaneFromItsCell) {
