@@ -102,7 +102,7 @@ struct KeySource {
 /// the one definition of the node key. Without `AnyLinked` the mover has no live three, no
 /// cell makes a four, and the keys are the gains alone.
 template <bool AnyLinked>
-[[gnu::always_inline]] inline Lanes keyLanes(const CellIndex* c, const KeySource& key) {
+inline Lanes keyLanes(const CellIndex* c, const KeySource& key) {
   const Lanes gain = gatherCellLanes(c, [&](CellIndex x) { return key.gains.gains[x]; });
   if constexpr (!AnyLinked) return gain;
   const Lanes partner = gatherCellLanes(c, [&](CellIndex x) { return key.threats.partner[x]; });
@@ -161,17 +161,19 @@ inline std::int16_t rankAgain(const std::int16_t* keys, std::int16_t* ranks, int
 /// and which the picks never find before a range cell. `base` is the range's place in the
 /// list, whose array bounds the reads. The ranks come in the same scan as the keys, against
 /// an anchor AnchorRoom above the first block's greatest key. Returns the greatest rank.
+/// Always inlined into the constructor: 0.4% / 0.5% fewer search instructions on 20x20 /
+/// 15x15 (callgrind, depth 70) than the call the compiler makes of it otherwise.
 template <bool AnyLinked>
 [[gnu::always_inline]] inline std::int16_t keysAndRanks(const CellIndex* from, int base, int size, const KeySource& key,
                                                         std::int16_t* keys, std::int16_t* ranks) {
   // Each block's cells wait where its ranks go.
   auto* cells = reinterpret_cast<CellIndex*>(ranks);
   const int whole = size & ~7;
-  const auto wholeBlock = [&](int i) __attribute__((always_inline)) {
+  const auto wholeBlock = [&](int i) {
     storeAlignedLanes(cells + i, loadLanes(from + i));
     return keyLanes<AnyLinked>(cells + i, key);
   };
-  const auto lastBlock = [&]() __attribute__((always_inline)) {
+  const auto lastBlock = [&]() {
     const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - whole)), laneNumbers());
     if (base + whole + 8 <= CellCount) {
       storeAlignedLanes(cells + whole, keepLanes(inRange, loadLanes(from + whole)));
