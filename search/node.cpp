@@ -33,8 +33,9 @@ struct NodeTraits {
 /// childDepth) and, when the stone makes a four, the slot of the node after its block, the
 /// other side's one answer, unless that node is sure to be a horizon node (which reads no
 /// slot). The loads run side by side: each may first have to look up its page, and such
-/// lookups overlap only when they are asked for together. Always inlined: the optimiser
-/// takes a call that only prefetches for one without effect and drops it.
+/// lookups overlap only when they are asked for together. Always inlined: without it the
+/// optimiser takes the call for one without effect and drops it, and no prefetch is left in
+/// the node's code.
 template <Player Mover>
 [[gnu::always_inline]] inline void prefetchChildSlots(const Position& position, std::uint64_t hash,
                                                       const ThreatMap& moverThreats, CellIndex m,

@@ -355,6 +355,15 @@ void SelectionOrder::sort(MoveList& list) {
   // Places counted for a few cells, a sorting network of 64 or 128 lanes, when every rank
   // is exact. The ranks of a scan whose anchor lay well above its greatest key may not be:
   // then once more against the greatest key left, and counting by keys only if that fails.
+  // What each route saves, measured by sending its ranges to the next route instead
+  // (callgrind search instructions, 20x20 / 15x15, depth 70 unless said):
+  //   up to 8 cells, places counted (sortFewByRanks): 0.67% / 0.51% over the 64-lane network;
+  //   9 to 64 cells, the 64-lane network: 0.42% / 0.73% over the 128-lane network;
+  //   65 to 128 cells, the 128-lane network: 2.3% / 1.9% over counting by keys;
+  //   ranking again before counting: 0.15% on 20x20 at depth 110 (0.05% at depth 70; the
+  //   15x15 searches never need it);
+  //   counting by keys (sortByKeys) over sorting packed numbers: 0.27% / 0.13% on 20x20 at
+  //   depth 110 / 70 (15x15: too rare to count). Packed numbers take any spread of keys.
   std::int16_t* ranks = ranks_.data() + first;
   const auto byRanks = [&] {
     return size <= 8    ? sortFewByRanks(cells, ranks, size)
