@@ -52,7 +52,9 @@ class MovePicker {
   static constexpr std::int16_t KeyBonus = FullWindow ? FullFourBonus : ScoutFourBonus;
   /// Sorted moves after the one made whose slots are asked for with its own. Page lookups
   /// overlap only when their loads are asked for together, and the slots of the next moves
-  /// load while this one is searched.
+  /// load while this one is searched: 0.5% / 1.1% less time on 20x20 / 15x15 than asking for
+  /// each move's slot alone (depth 110, medians of 35 / 31 alternated runs), for 0.7% more
+  /// search instructions.
   static constexpr int SlotBatch = 4;
 
   /// `node` holds the list and the mover's gains and links; `childDepth` is depth - PlyDepth
