@@ -1,5 +1,6 @@
 #include "protocol/game_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "protocol/decimal.h"
@@ -32,6 +33,18 @@ bool isDoneLine(const std::string& line) {
   std::string upper = line;
   for (char& c : upper) c = upperCase(c);
   return upper == "DONE";
+}
+
+/// Who began the game on the record's board when `mover` is to place the next stone: the
+/// mover when both players have as many stones, the other player when it has one more;
+/// nothing when the counts fit neither (an illegal position).
+std::optional<Player> firstPlayerFromCounts(const GameRecord& record, Player mover) {
+  const StoneCounts counts = countStones(record);
+  const int moverStones = mover == Engine ? counts.own : counts.opp;
+  const int otherStones = mover == Engine ? counts.opp : counts.own;
+  if (moverStones == otherStones) return mover;
+  if (otherStones == moverStones + 1) return otherPlayer(mover);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -76,16 +89,13 @@ void handleTurn(FrontEnd& frontEnd, ProtocolState state) {
     return;
   }
   record.sideToMove = Opponent;
-  // Counted before the new stone: equal counts mean the opponent began.
-  const StoneCounts counts = countStones(record);
-  if (counts.opp == counts.own) {
-    record.firstPlayer = Opponent;
-  } else if (counts.own == counts.opp + 1) {
-    record.firstPlayer = Engine;
-  } else {
+  // Counted before the new stone, the opponent's.
+  const std::optional<Player> first = firstPlayerFromCounts(record, Opponent);
+  if (!first) {
     channel.replyError("Ilegal position");
     return;
   }
+  record.firstPlayer = *first;
   record.board[cell] = Opponent;
   record.history.push_back(cell);
   record.sideToMove = Engine;
@@ -129,17 +139,12 @@ void handleBoard(FrontEnd& frontEnd, ProtocolState state) {
 
   channel.clearError();
   record.sideToMove = Engine;
-  // The engine is to move: equal counts mean it began, one more opponent stone that the
-  // opponent did.
-  const StoneCounts counts = countStones(record);
-  if (counts.own == counts.opp) {
-    record.firstPlayer = Engine;
-  } else if (counts.opp == counts.own + 1) {
-    record.firstPlayer = Opponent;
-  } else {
+  const std::optional<Player> first = firstPlayerFromCounts(record, Engine);
+  if (!first) {
     channel.replyError("Ilegal position");
     return;
   }
+  record.firstPlayer = *first;
   requestMove(frontEnd);
 }
 

@@ -9,7 +9,8 @@
 //                 time when every child is a horizon node (which reads only which cells the
 //                 list holds), else the whole range sorted, as deeper children copy the list.
 // The node runs one loop over the picked moves; each pick says how deep its child is
-// searched and what the table records when the move ends the node or raises alpha.
+// searched, what the table records when the move ends the node or raises alpha, and which
+// child slots start loading as the move is made.
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -37,6 +38,10 @@ struct PickedMove {
   CellIndex recorded = NoMove;  ///< the move the slot records for a cutoff or a new alpha
   bool recordedAlways = false;  ///< the slot records it whatever the move's value (the table move)
   bool limited = false;         ///< a failed move lowers the move-count limit
+  /// The cells whose child slots start loading as the move is made: the move itself; for a
+  /// sorted move, the move and the next few not yet asked for, or nothing when an earlier
+  /// move asked for its slot; nothing for a horizon child, which reads no slot.
+  std::span<const CellIndex> slots = {};
 };
 
 template <Player Mover, NodeKind Kind>
@@ -45,7 +50,11 @@ class MovePicker {
   static constexpr bool FullWindow = Kind == FullNode;
   /// Ordering bonus of a four-making cell.
   static constexpr std::int16_t KeyBonus = FullWindow ? FullFourBonus : ScoutFourBonus;
-  /// Sorted moves whose slots are asked for at once.
+  /// Sorted moves after the one made whose slots are asked for with its own. Page lookups
+  /// overlap only when their loads are asked for together, and the slots of the next moves
+  /// load while this one is searched: 0.5% / 1.1% less time on 20x20 / 15x15 than asking for
+  /// each move's slot alone (depth 110, medians of 35 / 31 alternated runs), for 0.7% more
+  /// search instructions.
   static constexpr int SlotBatch = 4;
 
   /// `node` holds the list and the mover's gains and links; `childDepth` is depth - PlyDepth
@@ -56,6 +65,17 @@ class MovePicker {
 
   /// The next move, picked in the node's list; cell NoMove when none is left.
   PickedMove next() {
+    PickedMove pick = nextInOrder();
+    if (pick.cell != NoMove && !answeredAtHorizon<Mover, Kind>(depth_, pick.depth))
+      pick.slots = stage_ == Stage::Sorted ? sortedSlots() : std::span(list_.cells.data() + list_.lastPicked, 1);
+    return pick;
+  }
+
+ private:
+  enum class Stage : std::uint8_t { Start, FirstScan, AfterFirst, Selected, Sorted, Done };
+
+  /// The next move in the order of the stages.
+  PickedMove nextInOrder() {
     switch (stage_) {
       case Stage::Start:
         if (forcedBlock_ != NoMove) {
@@ -106,18 +126,18 @@ class MovePicker {
     return {};
   }
 
-  /// When the rest is sorted and the cursor has passed the moves last handed out here: the
-  /// next SlotBatch moves after the one just picked (fewer near the end), whose slots can
-  /// load together while the current move is searched. Empty otherwise.
-  std::span<const CellIndex> upcomingBatch() {
-    const int from = list_.cursor;
-    if (stage_ != Stage::Sorted || from < batchEnd_ || from >= list_.pickEnd) return {};
-    batchEnd_ = std::min(list_.pickEnd, std::uint16_t(from + SlotBatch));
-    return {list_.cells.data() + from, list_.cells.data() + batchEnd_};
+  /// The slots to load for the sorted move just picked: once the moves asked for so far do
+  /// not reach past it, those of the moves from it (or from the first not yet asked for) up
+  /// to SlotBatch after it, fewer near the end.
+  std::span<const CellIndex> sortedSlots() {
+    const int picked = list_.lastPicked;
+    if (picked + 1 < asked_) return {};
+    const int from = std::max(picked, asked_);
+    const int end = std::min(int(list_.pickEnd), picked + 1 + SlotBatch);
+    if (from >= end) return {};
+    asked_ = end;
+    return {list_.cells.data() + from, list_.cells.data() + end};
   }
-
- private:
-  enum class Stage : std::uint8_t { Start, FirstScan, AfterFirst, Selected, Sorted, Done };
 
   /// Only full-window nodes extend forced and narrowed lines.
   static constexpr std::int16_t extended(std::int16_t depth, std::int16_t extension) {
@@ -134,7 +154,7 @@ class MovePicker {
   std::int16_t depth_;
   std::int16_t childDepth_;
   Stage stage_ = Stage::Start;
-  int batchEnd_ = 0;  ///< end of the moves upcomingBatch last handed out
+  int asked_ = 0;  ///< end of the sorted moves whose slots have been asked for
 };
 
 }  // namespace vireo

@@ -36,8 +36,9 @@ struct NodeTraits {
 /// childDepth) and, when the stone makes a four, the slot of the node after its block, the
 /// other side's one answer, unless that node is sure to be a horizon node (which reads no
 /// slot). The loads run side by side: each may first have to look up its page, and such
-/// lookups overlap only when they are asked for together. Always inlined: the optimiser
-/// takes a call that only prefetches for one without effect and drops it.
+/// lookups overlap only when they are asked for together. Always inlined: without it the
+/// optimiser takes the call for one without effect and drops it, and no prefetch is left in
+/// the node's code.
 template <Player Mover>
 [[gnu::always_inline]] inline void prefetchChildSlots(const Position& position, std::uint64_t hash,
                                                       const ThreatMap& moverThreats, CellIndex m,
@@ -51,6 +52,140 @@ template <Player Mover>
     prefetchSlot(childHash ^ stoneKey(position.firstPlayer, Other, CellIndex(block)));
 }
 
+/// What a node learns while it derives its records, before its table probe.
+struct DerivedRecords {
+  /// The completion cell of the other side's four, the node's only move; NoMove without one.
+  CellIndex forcedBlock;
+  /// The depth of the node's children: depth - PlyDepth, with the defence extension of a
+  /// full-window node against double-four cells.
+  std::int16_t childDepth;
+  /// The node has lost (a deferred result: returned once the node has claimed its slot).
+  bool lost;
+};
+
+/// The node's records after the last move (on the board and in the codes), from its
+/// parent's: both players' links, the candidates and both players' gains. They are derived
+/// before the table probe, though a stored bound makes them useless in a few per cent of the
+/// probes: the parent asked for the slot before it entered this node, and they give the load
+/// the time to arrive.
+template <Player Mover, NodeKind Kind>
+DerivedRecords deriveRecords(Position& position, SearchPly* ss, CellIndex lastMove) {
+  constexpr Player Other = otherPlayer(Mover);
+  SearchPly& node = ss[0];
+  const SearchPly& parent = ss[-1];
+  const ThreatMap& parentOther = parent.threatsOf(Other);
+
+  // Both players' links after the last move, copied only where the move changes them.
+  node.setThreats(Mover, withoutCell(node.copyOf(Mover), parent.threatsOf(Mover), lastMove));
+  node.setThreats(Other, withOwnStone(node.copyOf(Other), parentOther, position, Other, lastMove));
+  const ThreatMap& moverThreats = node.threatsOf(Mover);
+  const ThreatMap& otherThreats = node.threatsOf(Other);
+
+  // A four of the other side leaves one answer: its completion cell. A block that makes no
+  // four of our own and leaves a double-four cell loses.
+  DerivedRecords records{NoMove, std::int16_t(node.depth - PlyDepth), false};
+  if (const std::int16_t fourPartner = parentOther.partner[lastMove]; isSinglePartner(fourPartner)) {
+    records.forcedBlock = CellIndex(fourPartner);
+    records.lost = !hasPartner(moverThreats, records.forcedBlock) && !defusesEveryGroup(otherThreats, records.forcedBlock);
+  }
+
+  // The candidates: the parent's, less the last move, plus the cells it brings near.
+  childMoveList(parent.moves, node.moves);
+
+  // Against double-four cells only the cells that defuse them all, or that make a four, are
+  // worth trying; without one the node loses.
+  if (records.forcedBlock == NoMove && otherThreats.groupCount > 0) {
+    records.lost = keepDefences(node.moves, otherThreats, moverThreats) == 0;
+    if constexpr (Kind == FullNode) records.childDepth += DefenceExtension;
+  }
+
+  // Both players' gains after the last move.
+  copyGainTable(node.gainsOf(Mover), parent.gainsOf(Mover));
+  copyGainTable(node.gainsOf(Other), parent.gainsOf(Other));
+  applyGainDeltasToBoth(node.gainsOf(Engine), node.gainsOf(Opponent), position, lastMove, Other);
+  return records;
+}
+
+/// How a child is searched: its depth and the window (alpha, beta) from the mover's view; a
+/// null window tests whether the child's value reaches beta = alpha + 1.
+struct ChildSearch {
+  std::int16_t depth;
+  Value alpha;
+  Value beta;
+  bool nullWindow;
+};
+
+/// The value, from the mover's view, of the child that the mover's stone on m (on the board,
+/// not yet in the codes) leads to; the horizon node answers it when `leaf`.
+template <Player Mover, NodeKind Kind>
+Value childValue(Position& position, SearchPly* ss, CellIndex m, bool leaf, ChildSearch search) {
+  using T = NodeTraits<Mover, Kind>;
+  handDown(ss, Mover, m, search.depth);
+  SearchPly* child = ss + 1;
+  if constexpr (T::HorizonChild)
+    if (leaf) return Value(-opponentLeaf(position, child, Value(-search.beta), Value(-search.alpha)));
+  if (search.nullWindow) return Value(-T::scoutChild(position, child, Value(-search.alpha)));
+  return Value(-T::fullChild(position, child, Value(-search.beta), Value(-search.alpha)));
+}
+
+/// The mover's stone on the board byte for the length of a move's search; the child enters
+/// it into the codes.
+class MoveOnBoard {
+ public:
+  MoveOnBoard(Position& position, CellIndex cell, Player mover) : position_(position), cell_(cell) {
+    position_.board[cell_] = mover;
+  }
+  ~MoveOnBoard() { position_.board[cell_] = Empty; }
+  MoveOnBoard(const MoveOnBoard&) = delete;
+  MoveOnBoard& operator=(const MoveOnBoard&) = delete;
+
+ private:
+  Position& position_;
+  CellIndex cell_;
+};
+
+/// The window a node searches a move in; `probeFirst`: the move must beat alpha in a
+/// null-window probe before it gets the full window.
+struct MoveWindow {
+  Value alpha;
+  Value beta;
+  bool probeFirst;
+};
+
+/// The value of the mover's move `pick`, from the mover's view.
+template <Player Mover, NodeKind Kind>
+Value searchMove(Position& position, SearchPly* ss, const PickedMove& pick, MoveWindow window) {
+  using T = NodeTraits<Mover, Kind>;
+  const SearchPly& node = ss[0];
+  const ThreatMap& moverThreats = node.threatsOf(Mover);
+  const CellIndex m = pick.cell;
+  const bool leaf = answeredAtHorizon<Mover, Kind>(node.depth, pick.depth);
+
+  // 1. Make the move. The child slots the pick names start loading while the four-threat
+  //    search and the child's first steps run.
+  for (const CellIndex c : pick.slots) prefetchChildSlots<Mover>(position, node.hash, moverThreats, c, pick.depth);
+  const MoveOnBoard stone(position, m, Mover);
+
+  // 2. A four is first tried as a win by continuous fours; a proof spares the child search.
+  if (hasPartner(moverThreats, m)) {
+    const Value v = Value(-answerFour<Mover>(position, T::ThreatDepth, std::uint16_t(node.ply + 1),
+                                             node.threatsOf(T::Other), moverThreats, m, m));
+    if (v >= DecisiveValue) return v;
+  }
+
+  // 3. The child's search: a null window in null-window nodes; in full-window nodes, after a
+  //    failed probe where one is asked for, the full window.
+  if constexpr (!T::FullWindow) {
+    return childValue<Mover, Kind>(position, ss, m, leaf, {pick.depth, window.alpha, window.beta, true});
+  } else {
+    if (window.probeFirst &&
+        childValue<Mover, Kind>(position, ss, m, leaf, {pick.depth, window.alpha, Value(window.alpha + 1), true}) <=
+            window.alpha)
+      return window.alpha;
+    return childValue<Mover, Kind>(position, ss, m, leaf, {pick.depth, window.alpha, window.beta, false});
+  }
+}
+
 /// The node procedure. A null-window node runs it with alpha = beta - 1 and never moves
 /// alpha, so the window rules below serve both kinds.
 template <Player Mover, NodeKind Kind>
@@ -59,7 +194,6 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   constexpr Player Other = T::Other;
   SearchPly& node = ss[0];
   const SearchPly& parent = ss[-1];
-  SearchPly& child = ss[1];
   const std::int16_t depth = node.depth;
   const std::uint16_t ply = node.ply;
   // The window lies inside the value range. Engine moves below HorizonDepth end in the
@@ -75,8 +209,8 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   // The other side's move that led here: on the board, not yet in the codes.
   const CellIndex lastMove = lastPickedCell(parent.moves);
 
-  // Bounds from the distance to the end: no line from here wins or loses faster than a five
-  // at this ply.
+  // Step 1. Bounds from the distance to the end: no line from here wins or loses faster
+  // than a five at this ply.
   const int q = ply & 0xff;
   if (alpha >= WinBase - q) return alpha;
   if (beta <= q - WinBase) return beta;
@@ -85,53 +219,22 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
     if (alpha < q - WinBase) alpha = Value(q - WinBase);
   }
 
-  // The other side has just made two fours at once and completes five next.
+  // Step 2. The other side has just made two fours at once and completes five next.
   const ThreatMap& parentOther = parent.threatsOf(Other);
   if (isGroupRef(parentOther.partner[lastMove])) return clampToWindow(lossValue(ply + 2u), alpha, beta);
 
-  // The hash of this node's position.
+  // Step 3. The last move enters the hash and the window codes (lifted again on every
+  // return).
   node.hash ^= stoneKey(position.firstPlayer, Other, lastMove);
-
-  // The last move enters the window codes (lifted again on every return).
   const PlacedStone placed(position, lastMove, Other);
 
-  // Both players' links after the last move, copied only where the move changes them.
-  node.setThreats(Mover, withoutCell(node.copyOf(Mover), parent.threatsOf(Mover), lastMove));
-  node.setThreats(Other, withOwnStone(node.copyOf(Other), parentOther, position, Other, lastMove));
-  const ThreatMap& moverThreats = node.threatsOf(Mover);
-  const ThreatMap& otherThreats = node.threatsOf(Other);
+  // Step 4. The node's records after the last move.
+  const auto [forcedBlock, childDepth, lost] = deriveRecords<Mover, Kind>(position, ss, lastMove);
 
-  // A four of the other side leaves one answer: its completion cell.
-  const std::int16_t fourPartner = parentOther.partner[lastMove];
-  const CellIndex forcedBlock = isSinglePartner(fourPartner) ? CellIndex(fourPartner) : NoMove;
-
-  // A block that makes no four of our own and leaves a double-four cell loses. Like the other
-  // losses found before the slot is claimed, it is returned after the claim.
-  bool lost = forcedBlock != NoMove && !hasPartner(moverThreats, forcedBlock) &&
-              !defusesEveryGroup(otherThreats, forcedBlock);
-
-  // The candidates: the parent's, less the last move, plus the cells it brings near.
-  childMoveList(parent.moves, node.moves);
-
-  // Against double-four cells only the cells that defuse them all, or that make a four, are
-  // worth trying; without one the node loses.
-  std::int16_t childDepth = std::int16_t(depth - PlyDepth);
-  if (forcedBlock == NoMove && otherThreats.groupCount > 0) {
-    lost = keepDefences(node.moves, otherThreats, moverThreats) == 0;
-    if constexpr (T::FullWindow) childDepth += DefenceExtension;
-  }
-
-  // Both players' gains after the last move.
-  GainTable& moverGains = node.gainsOf(Mover);
-  copyGainTable(moverGains, parent.gainsOf(Mover));
-  copyGainTable(node.gainsOf(Other), parent.gainsOf(Other));
-  applyGainDeltasToBoth(node.gainsOf(Engine), node.gainsOf(Opponent), position, lastMove, Other);
   // The checked build compares the records with their recomputation from the board.
   if constexpr (CheckIncremental) checkNodeRecords(position, &node, Mover);
 
-  // Probe the table and claim the slot this node writes. The steps above come first, though a
-  // stored bound makes them useless in a few per cent of the probes: the parent asked for the
-  // slot before it entered this node, and they give the load the time to arrive.
+  // Step 5. Probe the table and claim the slot this node writes.
   SlotClaim claim;
   if constexpr (T::FullWindow)
     claim = claimFullSlot(node.hash, node.eval, depth, alpha, beta);
@@ -139,11 +242,8 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
     claim = claimScoutSlot(node.hash, node.eval, depth, beta);
   if (claim.cutoff) return claim.value;
   TableEntry& slot = *claim.slot;
-  // The table move is searched first: its child's slot loads while this node gets ready.
-  if (claim.tableMove < CellCount && !answeredAtHorizon<Mover, Kind>(depth, std::int16_t(depth - PlyDepth)))
-    prefetchChildSlots<Mover>(position, node.hash, moverThreats, claim.tableMove, childDepth);
 
-  // The clock, read only where a subtree is big enough to matter.
+  // Step 6. The clock, read only where a subtree is big enough to matter.
   if (depth > ClockDepth) {
     if (searchControl.stopSearch) return Infinite;
     if (searchControl.useClock && monotonicNanos() >= searchControl.hardDeadline) {
@@ -152,7 +252,8 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
     }
   }
 
-  // Every decided result is written as an exact value before the node returns it.
+  // Step 7. Results decided without a move, written to the slot as exact values (a draw
+  // only as far as the window tells it).
   const auto decided = [&](Value loss) {
     slot.lower = slot.upper = loss;
     return clampToWindow(loss, alpha, beta);
@@ -174,62 +275,14 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
     return alpha;
   }
 
-  // Whether a move has raised alpha yet: from then on, in full-window nodes deep enough, a
-  // null-window probe must beat alpha before a move gets a full search.
+  // Step 8. The move loop: every move is searched, recorded and judged here. Once a move has
+  // raised alpha, in full-window nodes deep enough, a null-window probe must beat alpha
+  // before a move gets a full search.
   bool alphaRaised = false;
   const std::uint16_t rootDistance = std::uint16_t(ply - position.history.size() - 1);
-
-  // Search the mover's cell m with the child's depth and give its value from the mover's view.
-  const auto searchMove = [&](CellIndex m, std::int16_t moveDepth) -> Value {
-    const std::int16_t scoutDepth = std::int16_t(depth - PlyDepth);
-    const bool leaf = answeredAtHorizon<Mover, Kind>(depth, moveDepth);
-    // The child's slot starts loading while the four-threat search and the child's first
-    // steps run (a horizon child reads no slot).
-    if (!leaf) prefetchChildSlots<Mover>(position, node.hash, moverThreats, m, T::FullWindow ? moveDepth : scoutDepth);
-    const Value childEval = Value(-Value(node.eval + moverGains.gains[m]));
-    const auto childPly = std::uint16_t(ply + 1);
-    position.board[m] = Mover;
-    Value v;
-    // A four is first tried as a win by continuous fours; a proof spares the child search.
-    if (hasPartner(moverThreats, m)) {
-      v = Value(-answerFour<Mover>(position, T::ThreatDepth, childPly, otherThreats, moverThreats, m, m));
-      if (v >= DecisiveValue) {
-        position.board[m] = Empty;
-        return v;
-      }
-    }
-    // The child's value in the window (a, b), from the mover's view: a null-window child
-    // tests whether it reaches b = a + 1.
-    const auto childValue = [&](bool nullWindow, std::int16_t d, Value a, Value b) {
-      child.depth = d;
-      child.ply = childPly;
-      child.eval = childEval;
-      child.hash = node.hash;
-      if constexpr (T::HorizonChild)
-        if (leaf) return Value(-opponentLeaf(position, &child, Value(-b), Value(-a)));
-      if (nullWindow) return Value(-T::scoutChild(position, &child, Value(-a)));
-      return Value(-T::fullChild(position, &child, Value(-b), Value(-a)));
-    };
-    if constexpr (!T::FullWindow) {
-      v = childValue(true, scoutDepth, alpha, beta);
-    } else {
-      if (alphaRaised && depth >= ProbeDepth && childValue(true, moveDepth, alpha, Value(alpha + 1)) <= alpha) {
-        position.board[m] = Empty;
-        return alpha;
-      }
-      v = childValue(false, moveDepth, alpha, beta);
-    }
-    position.board[m] = Empty;
-    return v;
-  };
-
-  // The move loop: every move is searched, recorded and judged here.
   MovePicker<Mover, Kind> picker(node, forcedBlock, claim.tableMove, depth, childDepth);
   for (PickedMove pick = picker.next(); pick.cell != NoMove; pick = picker.next()) {
-    // The slots of the next few sorted moves load together while this one is searched.
-    for (const CellIndex m : picker.upcomingBatch())
-      prefetchChildSlots<Mover>(position, node.hash, moverThreats, m, childDepth);
-    const Value v = searchMove(pick.cell, pick.depth);
+    const Value v = searchMove<Mover, Kind>(position, ss, pick, {alpha, beta, alphaRaised && depth >= ProbeDepth});
     // A stopped search leaves the slot as it was found.
     if (searchControl.stopSearch) {
       restoreSlot(claim);

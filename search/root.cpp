@@ -72,13 +72,13 @@ RootResult searchRoot(Position& position) {
   root.setThreats(Engine, engineThreats);
   root.setThreats(Opponent, opponentThreats);
 
-  // The candidates and the hash.
+  // The candidates, the hash, the ply number and the static evaluation (Engine's view),
+  // which the root hands down as every node does.
   MoveList& candidates = root.moves;
   buildMoveList(candidates, position);
   root.hash = positionHash(position).hash;
-
-  // The static evaluation, Engine's view.
-  const Value eval = staticEvaluation(position);
+  root.ply = std::uint16_t(stones + 1);
+  root.eval = staticEvaluation(position);
 
   // Complete our own five.
   if (const CellIndex five = firstFourCompletion(position, Engine); five != NoMove) return {five, 0, 0};
@@ -92,7 +92,7 @@ RootResult searchRoot(Position& position) {
   // its move first.
   CellIndex tableMove = NoMove;
   if (const TableEntry& entry = slotFor(root.hash);
-      entryMatches(entry, root.hash, eval) && entry.lower == entry.upper && entry.move < CellCount) {
+      entryMatches(entry, root.hash, root.eval) && entry.lower == entry.upper && entry.move < CellCount) {
     tableMove = entry.move;
     if (entry.lower >= DecisiveValue || entry.lower <= -DecisiveValue) return {tableMove, 0, 0};
   }
@@ -136,21 +136,15 @@ RootResult searchRoot(Position& position) {
       const CellIndex prevBest = best;
       const bool losing = alpha <= -DecisiveValue;
       position.board[m] = Engine;
-      const auto prepareChild = [&] {
-        child.depth = std::int16_t(depth);
-        child.ply = std::uint16_t(stones + 2);
-        child.eval = Value(-Value(eval + engineGain.gains[m]));
-        child.hash = root.hash;
-      };
       const auto fullSearch = [&] {
-        prepareChild();
+        handDown(&root, Engine, m, std::int16_t(depth));
         return Value(-opponentFull(position, &child, Value(-Infinite), Value(-alpha)));
       };
       Value v;
       if (fullWindow) {
         v = fullSearch();
       } else {
-        prepareChild();
+        handDown(&root, Engine, m, std::int16_t(depth));
         const Value probe = Value(-opponentScout(position, &child, Value(-alpha)));
         v = probe > alpha ? fullSearch() : alpha;
       }

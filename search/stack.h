@@ -39,6 +39,19 @@ struct SearchPly {
   ThreatMap& copyOf(Player p) { return threatCopies[p - Engine]; }
 };
 
+/// Fills the entry below ss[0] for the child that the stone of `mover` on `move` leads to:
+/// its depth, its ply number, its evaluation (from the child's mover's view) and the hash
+/// before the move. The child adds the move to its hash, so the entry is written again
+/// before every search of the child.
+inline void handDown(SearchPly* ss, Player mover, CellIndex move, std::int16_t depth) {
+  const SearchPly& node = ss[0];
+  SearchPly& child = ss[1];
+  child.depth = depth;
+  child.ply = std::uint16_t(node.ply + 1);
+  child.eval = Value(-Value(node.eval + node.gainsOf(mover).gains[move]));
+  child.hash = node.hash;
+}
+
 /// Entries for the deepest line: every node below the root puts one stone on the board, so a
 /// line holds at most as many nodes as the board has cells; one more for the root and one
 /// for the horizon node's parent's child.

@@ -90,16 +90,24 @@ void sortByKeys(CellIndex* cells, std::int16_t* keys, int size) {
   }
 }
 
-/// The node keys of eight cells, each in its 16-bit lane. Without `AnyLinked` the mover has
-/// no live three, no cell makes a four, and the keys are the gains alone.
+/// What a node key is made of: the mover's gains, its links and the four bonus.
+struct KeySource {
+  const GainTable& gains;
+  const ThreatMap& threats;
+  std::int16_t bonus;
+};
+
+/// The node keys of eight cells, each in its 16-bit lane: the mover's gain, plus the bonus
+/// when the cell makes a four for the mover (it has a partner), wrapping in 16 bits. This is
+/// the one definition of the node key. Without `AnyLinked` the mover has no live three, no
+/// cell makes a four, and the keys are the gains alone.
 template <bool AnyLinked>
-[[gnu::always_inline]] inline Lanes keyLanes(const CellIndex* c, const GainTable& gains, const ThreatMap& threats,
-                                             Lanes bonusLanes) {
-  const Lanes gain = gatherCellLanes(c, [&](CellIndex x) { return gains.gains[x]; });
+inline Lanes keyLanes(const CellIndex* c, const KeySource& key) {
+  const Lanes gain = gatherCellLanes(c, [&](CellIndex x) { return key.gains.gains[x]; });
   if constexpr (!AnyLinked) return gain;
-  const Lanes partner = gatherCellLanes(c, [&](CellIndex x) { return threats.partner[x]; });
+  const Lanes partner = gatherCellLanes(c, [&](CellIndex x) { return key.threats.partner[x]; });
   const Lanes noPartner = equalLanes(partner, everyLane(std::int16_t(NoMove)));
-  return addLanes(gain, dropLanes(noPartner, bonusLanes));
+  return addLanes(gain, dropLanes(noPartner, everyLane(key.bonus)));
 }
 
 // Ranks: a cell's key distance below an anchor, at or above the greatest key of the range,
@@ -112,26 +120,36 @@ constexpr int RankSpan = (1 << (16 - CellShift)) - 1;
 constexpr int RankBias = (1 << (15 - CellShift)) - 1;
 /// The least rank of a distance below RankSpan.
 constexpr std::int16_t LeastExactRank = std::int16_t(INT16_MIN + (1 << CellShift));
+/// The low bits of a rank, which hold its cell.
+constexpr std::int16_t RankCellBits = std::int16_t((1 << CellShift) - 1);
 /// How far above the greatest key of its first block the scan sets the anchor. A greater key
 /// later within that room keeps the ranks (the keys down to RankSpan - AnchorRoom below the
 /// greatest stay apart); one beyond it has the range ranked again against the greatest key.
 constexpr int AnchorRoom = RankSpan / 4;
 
 /// The ranks of eight cells from their keys and the anchor (in every lane), which is not
-/// below any of the keys.
-[[gnu::always_inline]] inline Lanes rankLanes(Lanes keys, Lanes cells, Lanes anchor) {
+/// below any of the keys: the one place where a rank is made.
+inline Lanes rankLanes(Lanes keys, Lanes cells, Lanes anchor) {
   const Lanes below = maxLanes(subtractSaturated(keys, anchor), everyLane(std::int16_t(-RankSpan)));
   return orLanes(shiftLanesLeft<CellShift>(addLanes(below, everyLane(std::int16_t(RankBias)))), cells);
 }
+
+/// The cells that eight ranks hold.
+inline Lanes cellsOfRanks(Lanes ranks) { return keepLanes(everyLane(RankCellBits), ranks); }
+/// The cell that a rank holds.
+inline CellIndex cellOfRank(std::int16_t rank) { return CellIndex(rank & RankCellBits); }
+/// Whether a rank orders its cell by its key (it lies above the lowest band).
+inline bool isExactRank(std::int16_t rank) { return rank >= LeastExactRank; }
+/// The lanes of eight ranks that are not exact.
+inline Lanes inexactRanks(Lanes ranks) { return greaterLanes(everyLane(LeastExactRank), ranks); }
 
 /// Ranks keys[0 .. size-1] again, against `top` (in every lane; the greatest of the keys),
 /// the cells taken from the low bits of their ranks; both arrays readable and writable in
 /// whole blocks of eight, where the padding ranks lowest. Returns the greatest rank.
 inline std::int16_t rankAgain(const std::int16_t* keys, std::int16_t* ranks, int size, Lanes top) {
-  const Lanes cellBits = everyLane(std::int16_t((1 << CellShift) - 1));
   Lanes greatest = everyLane(INT16_MIN);
   for (int i = 0; i < size; i += 8) {
-    const Lanes blockRanks = rankLanes(loadLanes(keys + i), keepLanes(cellBits, loadLanes(ranks + i)), top);
+    const Lanes blockRanks = rankLanes(loadLanes(keys + i), cellsOfRanks(loadLanes(ranks + i)), top);
     storeLanes(ranks + i, blockRanks);
     greatest = maxLanes(greatest, blockRanks);
   }
@@ -143,29 +161,29 @@ inline std::int16_t rankAgain(const std::int16_t* keys, std::int16_t* ranks, int
 /// and which the picks never find before a range cell. `base` is the range's place in the
 /// list, whose array bounds the reads. The ranks come in the same scan as the keys, against
 /// an anchor AnchorRoom above the first block's greatest key. Returns the greatest rank.
+/// Always inlined into the constructor: 0.4% / 0.5% fewer search instructions on 20x20 /
+/// 15x15 (callgrind, depth 70) than the call the compiler makes of it otherwise.
 template <bool AnyLinked>
-[[gnu::always_inline]] inline std::int16_t keysAndRanks(const CellIndex* from, int base, int size,
-                                                        const GainTable& gains, const ThreatMap& threats,
-                                                        std::int16_t bonus, std::int16_t* keys, std::int16_t* ranks) {
-  const Lanes bonusLanes = everyLane(bonus);
+[[gnu::always_inline]] inline std::int16_t keysAndRanks(const CellIndex* from, int base, int size, const KeySource& key,
+                                                        std::int16_t* keys, std::int16_t* ranks) {
   // Each block's cells wait where its ranks go.
   auto* cells = reinterpret_cast<CellIndex*>(ranks);
   const int whole = size & ~7;
-  const auto wholeBlock = [&](int i) __attribute__((always_inline)) {
+  const auto wholeBlock = [&](int i) {
     storeAlignedLanes(cells + i, loadLanes(from + i));
-    return keyLanes<AnyLinked>(cells + i, gains, threats, bonusLanes);
+    return keyLanes<AnyLinked>(cells + i, key);
   };
-  const auto lastBlock = [&]() __attribute__((always_inline)) {
+  const auto lastBlock = [&]() {
     const Lanes inRange = greaterLanes(everyLane(std::int16_t(size - whole)), laneNumbers());
     if (base + whole + 8 <= CellCount) {
       storeAlignedLanes(cells + whole, keepLanes(inRange, loadLanes(from + whole)));
     } else {
       for (int k = 0; k < 8; ++k) cells[whole + k] = whole + k < size ? from[whole + k] : 0;
     }
-    return selectLanes(inRange, keyLanes<AnyLinked>(cells + whole, gains, threats, bonusLanes), everyLane(INT16_MIN));
+    return selectLanes(inRange, keyLanes<AnyLinked>(cells + whole, key), everyLane(INT16_MIN));
   };
   Lanes greatestKey = everyLane(INT16_MIN), greatestRank = everyLane(INT16_MIN);
-  const auto rankBlock = [&](int i, Lanes blockKeys, Lanes anchor) __attribute__((always_inline)) {
+  const auto rankBlock = [&](int i, Lanes blockKeys, Lanes anchor) {
     storeAlignedLanes(keys + i, blockKeys);
     greatestKey = maxLanes(greatestKey, blockKeys);
     const Lanes blockRanks = rankLanes(blockKeys, loadAlignedLanes(cells + i), anchor);
@@ -222,10 +240,10 @@ inline int findRank(const std::int16_t* ranks, std::int16_t rank) {
 bool sortFewByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
   const Lanes v = loadLanes(ranks);
   const Lanes inRange = greaterLanes(everyLane(std::int16_t(size)), laneNumbers());
-  if (laneBits(keepLanes(inRange, greaterLanes(everyLane(LeastExactRank), v))) != 0) return false;
+  if (laneBits(keepLanes(inRange, inexactRanks(v))) != 0) return false;
   alignas(16) std::array<std::int16_t, 8> places;
   storeAlignedLanes(places.data(), placesDescending(v));
-  for (int i = 0; i < size; ++i) cells[places[i]] = CellIndex(ranks[i] & ((1 << CellShift) - 1));
+  for (int i = 0; i < size; ++i) cells[places[i]] = cellOfRank(ranks[i]);
   return true;
 }
 
@@ -247,18 +265,17 @@ bool sortByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
       if (8 * b + 8 <= size) least = minLanes(least, v[b]);
     }
   }
-  if (leastLane(least) < LeastExactRank) return false;
+  if (!isExactRank(leastLane(least))) return false;
   sortLanesDescending<Blocks>(v);
-  // The cells are the low bits of the ranks; the last block's cells one by one, as the list
-  // goes on after the range.
-  const Lanes cellBits = everyLane(std::int16_t((1 << CellShift) - 1));
+  // The cells the ranks hold; the last block's cells one by one, as the list goes on after
+  // the range.
 #pragma GCC unroll 16
   for (int b = 0; b < Blocks; ++b) {
     if (8 * b + 8 <= size) {
-      storeLanes(cells + 8 * b, keepLanes(cellBits, v[b]));
+      storeLanes(cells + 8 * b, cellsOfRanks(v[b]));
     } else if (8 * b < size) {
       alignas(16) std::array<CellIndex, 8> last;
-      storeAlignedLanes(last.data(), keepLanes(cellBits, v[b]));
+      storeAlignedLanes(last.data(), cellsOfRanks(v[b]));
       for (int i = 8 * b; i < size; ++i) cells[i] = last[i - 8 * b];
     }
   }
@@ -297,9 +314,9 @@ SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, con
   firstRank_ = INT16_MIN;
   if (size_ > 0) {
     const CellIndex* from = list.cells.data() + base_;
-    firstRank_ = anyCell(threats.linked)
-                     ? keysAndRanks<true>(from, base_, size_, gains, threats, bonus, keys_.data(), ranks_.data())
-                     : keysAndRanks<false>(from, base_, size_, gains, threats, bonus, keys_.data(), ranks_.data());
+    const KeySource key{gains, threats, bonus};
+    firstRank_ = anyCell(threats.linked) ? keysAndRanks<true>(from, base_, size_, key, keys_.data(), ranks_.data())
+                                         : keysAndRanks<false>(from, base_, size_, key, keys_.data(), ranks_.data());
   }
   // One more block of padding, for picks from later cursors.
   storeLanes(ranks_.data() + size_, everyLane(INT16_MIN));
@@ -317,7 +334,7 @@ CellIndex SelectionOrder::pick(MoveList& list) {
   if (first > 0) {
     rank = greatestRankOf(ranks, size, at);
     // All left in the lowest band: ranked again, against the greatest key left.
-    if (rank < LeastExactRank) {
+    if (!isExactRank(rank)) {
       rank = rankAgain(keys, ranks, size, everyLane(greatestOf(keys, size)));
       at = -1;
     }
@@ -338,6 +355,15 @@ void SelectionOrder::sort(MoveList& list) {
   // Places counted for a few cells, a sorting network of 64 or 128 lanes, when every rank
   // is exact. The ranks of a scan whose anchor lay well above its greatest key may not be:
   // then once more against the greatest key left, and counting by keys only if that fails.
+  // What each route saves, measured by sending its ranges to the next route instead
+  // (callgrind search instructions, 20x20 / 15x15, depth 70 unless said):
+  //   up to 8 cells, places counted (sortFewByRanks): 0.67% / 0.51% over the 64-lane network;
+  //   9 to 64 cells, the 64-lane network: 0.42% / 0.73% over the 128-lane network;
+  //   65 to 128 cells, the 128-lane network: 2.3% / 1.9% over counting by keys;
+  //   ranking again before counting: 0.15% on 20x20 at depth 110 (0.05% at depth 70; the
+  //   15x15 searches never need it);
+  //   counting by keys (sortByKeys) over sorting packed numbers: 0.27% / 0.13% on 20x20 at
+  //   depth 110 / 70 (15x15: too rare to count). Packed numbers take any spread of keys.
   std::int16_t* ranks = ranks_.data() + first;
   const auto byRanks = [&] {
     return size <= 8    ? sortFewByRanks(cells, ranks, size)

@@ -16,12 +16,6 @@ inline constexpr std::int16_t FullFourBonus = 12;
 
 using RootScores = std::array<std::int16_t, CellCount>;
 
-/// Node key of a cell: the mover's gain, plus the bonus when the cell makes a four for the
-/// mover; 16-bit, wrapping.
-inline std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, CellIndex cell, std::int16_t bonus) {
-  return std::int16_t(gains.gains[cell] + (hasPartner(threats, cell) ? bonus : 0));
-}
-
 /// The node order of cells[cursor .. searchEnd-1] from one scan of their keys: the node's
 /// first scan computes the keys, and they serve every pick after it and the sort of the
 /// rest. Each cell also gets a rank, one 16-bit number that orders the cells as the node

@@ -1,11 +1,13 @@
 // The alpha-beta node: decided values before and after the table, the forced block, the
-// depth each kind of move is searched with, the clock, the stop, and what the slot keeps.
+// depth each kind of move is searched with, the clock, the stop, what the slot keeps, and
+// the child slots its picks ask for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "search/move_picker.h"
 #include "search_helpers.h"
 
 namespace vireo::test {
@@ -356,6 +358,54 @@ TEST_F(NodeTest, LaterCutoffMoveIsKept) {
     }
   }
   EXPECT_GT(laterCutoffs, 0);
+}
+
+TEST_F(NodeTest, EveryPickedMoveAsksForItsChildSlotOnceAndInTime) {
+  // The picks of a node's moves name the child slots to load: each move whose child reads the
+  // table exactly once, when it is picked or before, never a cell outside the range the
+  // move-count limit leaves (lowered here after some picks), and none for horizon children.
+  // Engine and Opponent nodes of both kinds, from depths with horizon children to deep ones,
+  // with and without a table move.
+  Position position = load(quietRecord());
+  ParentNode node(position, Engine);
+  const auto check = [&](auto picker, std::int16_t depth, bool horizonChildren) {
+    std::vector<CellIndex> asked;
+    int picks = 0;
+    for (PickedMove pick = picker.next(); pick.cell != NoMove; pick = picker.next()) {
+      ++picks;
+      const auto trace = testing::Message() << "depth " << depth << " pick " << picks;
+      for (const CellIndex c : pick.slots) {
+        ASSERT_EQ(std::count(asked.begin(), asked.end(), c), 0) << trace << " cell " << c << " asked twice";
+        const auto at = std::find(node.moves.cells.begin(), node.moves.cells.begin() + node.moves.pickEnd, c);
+        ASSERT_GE(at - node.moves.cells.begin(), node.moves.lastPicked) << trace << " cell " << c;
+        ASSERT_LT(at - node.moves.cells.begin(), node.moves.pickEnd) << trace << " cell " << c;
+        asked.push_back(c);
+      }
+      if (horizonChildren) {
+        EXPECT_TRUE(pick.slots.empty()) << trace;
+      } else {
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), pick.cell), 1) << trace;
+      }
+      if (picks == 6) node.moves.pickEnd = std::uint16_t(node.moves.cursor + 9);
+    }
+    EXPECT_GT(picks, 10);
+  };
+  for (const std::int16_t depth : {std::int16_t(30), std::int16_t(40), std::int16_t(80)}) {
+    for (const CellIndex tableMove : {NoMove, cellAt(7, 8)}) {
+      const std::int16_t childDepth = std::int16_t(depth - PlyDepth);
+      restartPicking(node.moves);
+      node.moves.pickEnd = node.moves.searchEnd = node.moves.count;
+      check(MovePicker<Engine, FullNode>(node.records, NoMove, tableMove, depth, childDepth), depth,
+            childDepth < HorizonDepth);
+      restartPicking(node.moves);
+      node.moves.pickEnd = node.moves.searchEnd = node.moves.count;
+      check(MovePicker<Engine, ScoutNode>(node.records, NoMove, tableMove, depth, childDepth), depth,
+            childDepth < HorizonDepth);
+      restartPicking(node.moves);
+      node.moves.pickEnd = node.moves.searchEnd = node.moves.count;
+      check(MovePicker<Opponent, FullNode>(node.records, NoMove, tableMove, depth, childDepth), depth, false);
+    }
+  }
 }
 
 }  // namespace

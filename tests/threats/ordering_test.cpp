@@ -10,6 +10,12 @@
 namespace vireo {
 namespace {
 
+/// The node key, cell by cell, as the orderings' reference: the mover's gain, plus the bonus
+/// when the cell makes a four for the mover; 16-bit, wrapping.
+std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, CellIndex cell, std::int16_t bonus) {
+  return std::int16_t(gains.gains[cell] + (hasPartner(threats, cell) ? bonus : 0));
+}
+
 /// A move list over given cells, with gains and four-making cells for the mover.
 class NodeOrderingTest : public ::testing::Test {
  protected:
