@@ -31,6 +31,7 @@ void computeEngineGain(GainTable& table, const Position& position);
 /// opponent's view.
 void computeOpponentGain(GainTable& table, const Position& position);
 /// After placeStone(cell, mover): bring the `target` player's gains up to date.
+/// The tests' plain reference for applyGainDeltasToBoth, which the search calls.
 void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover, Player target);
 /// Both players' gains after placeStone(cell, mover) in one pass over the stone's lines: each
 /// entry ends as the two applyGainDeltas calls leave it. The tables are different ones.

@@ -176,12 +176,6 @@ template <typename Visit>
   return true;
 }
 
-/// As forEachHitThrough, for the windows through `cell` that the matcher finds.
-template <typename Visit>
-bool forEachMatchThrough(const Position& position, CellIndex cell, const RunMatcher& matcher, Visit&& visit) {
-  return forEachHitThrough(position, cell, matcher.hitsThrough(position, cell), visit);
-}
-
 /// Bit k set for each window FlankWindows[cell].windows[k] whose code belongs to the single
 /// class `codes` (standard rule; 0 under the freestyle rule, where no window has flanks).
 [[gnu::always_inline]] inline unsigned flankedHits(const Position& position, CellIndex cell, CodeSet codes) {
@@ -221,6 +215,7 @@ void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b);
 /// ascending window order, whose code belongs to `codes`.
 void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes);
 /// Bring player's map up to date after a stone of `stone` on c (codes include the stone).
+/// The tests' plain reference for updateOwnThreatMap, withOwnStone and withoutCell.
 void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone);
 /// As updateThreatMap for the player's own stone on c, with the threes it makes and kills
 /// already found.

@@ -21,7 +21,7 @@ want() {
 for task in "$@"; do
   case $task in
     play) want cmake g++ python3 ;;
-    test) want cmake g++ python3 googletest libgtest-dev libbenchmark-dev ;;
+    test) want cmake g++ python3 googletest libgtest-dev ;;
     package) want cmake g++ python3 g++-mingw-w64-x86-64-posix ;;
     windows) want cmake g++ python3 g++-mingw-w64-x86-64-posix wine64 wine ;;
     web) want cmake g++ python3 emscripten node-acorn chromium chromium-driver python3-selenium ;;

@@ -1,7 +1,0 @@
-# model_bench_20 / model_bench_15: the position model's work for one search step, timed with
-# Google Benchmark. Not a test: run it by hand on a Release build.
-find_package(benchmark REQUIRED)
-foreach(size 20 15)
-  add_executable(model_bench_${size} ${CMAKE_CURRENT_LIST_DIR}/model_bench.cpp)
-  target_link_libraries(model_bench_${size} PRIVATE vireo${size} benchmark::benchmark)
-endforeach()
