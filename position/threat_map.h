@@ -16,6 +16,12 @@ inline constexpr std::int16_t GroupBase = 32000;  ///< partner >= GroupBase: gro
 inline constexpr int MaxGroups = 20;
 inline constexpr int MaxPartners = 8;
 
+/// What the side to move loses by, added to its ply number (lossValue): a double four just
+/// made against it is completed two plies on; a double-four cell that its move leaves
+/// standing, four plies on.
+inline constexpr unsigned DoubleFourPlies = 2;
+inline constexpr unsigned SurvivingGroupPlies = 4;
+
 /// A cell with two or more partners (a double-four cell).
 struct PartnerGroup {
   std::array<CellIndex, MaxPartners> members;

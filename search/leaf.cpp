@@ -194,10 +194,10 @@ struct Horizon {
   const ThreatMap& engineThreats() const { return parent.threatsOf(Engine); }
   Value clamped(Value v) const { return clampToWindow(v, alpha, beta); }
   /// The Opponent loses: the Engine completes five two moves on.
-  Value lost() const { return clamped(lossValue(ply + 4u)); }
+  Value lost() const { return clamped(lossValue(ply + SurvivingGroupPlies)); }
   /// Whether the Engine's double-four cells cannot change a result: it is alpha already, and
   /// the loss they may bring (fewer answers, or none) is not above alpha either.
-  bool standsAgainstDoubleFours(Value result) const { return result == alpha && lossValue(ply + 4u) <= alpha; }
+  bool standsAgainstDoubleFours(Value result) const { return result == alpha && lossValue(ply + SurvivingGroupPlies) <= alpha; }
   /// The Opponent's gains with the Engine's last move counted. The entry of lastMove, where
   /// no answer goes, holds alpha - eval: its static value is alpha, which raises no best.
   void opponentGainsAfter(GainTable& gains) const {
@@ -312,7 +312,7 @@ Value opponentLeaf(Position& position, const SearchPly* node, Value alpha, Value
   const Horizon h{position, parent, lastMove, node->ply, node->eval, alpha, beta};
 
   // Two fours at once: the Engine completes five next.
-  if (isGroupRef(fourPartner)) return h.clamped(lossValue(h.ply + 2u));
+  if (isGroupRef(fourPartner)) return h.clamped(lossValue(h.ply + DoubleFourPlies));
 
   // One four: the block is the only answer.
   if (isSinglePartner(fourPartner)) return answerForcedBlock(h, CellIndex(fourPartner));

@@ -76,7 +76,7 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
 
   // The other side has just made two fours at once and completes five next.
   const ThreatMap& parentOther = parent.threatsOf(Other);
-  if (isGroupRef(parentOther.partner[lastMove])) return clampToWindow(lossValue(ply + 2u), alpha, beta);
+  if (isGroupRef(parentOther.partner[lastMove])) return clampToWindow(lossValue(ply + DoubleFourPlies), alpha, beta);
 
   // The hash of this node's position.
   node.hash ^= stoneKey(position.firstPlayer, Other, lastMove);
@@ -145,7 +145,7 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
     return clampToWindow(loss, alpha, beta);
   };
 
-  if (lost) return decided(lossValue(ply + 4u));
+  if (lost) return decided(lossValue(ply + SurvivingGroupPlies));
 
   // A full board offers no move: a draw.
   if (forcedBlock == NoMove && remainingMoves(node.moves) == 0) {

@@ -10,11 +10,6 @@ namespace vireo {
 
 namespace {
 
-/// Plies from a four to the five that follows a double four, and to the five that follows
-/// a block leaving a double-four cell.
-constexpr unsigned DoubleFourPlies = 2;
-constexpr unsigned SurvivingGroupPlies = 4;
-
 /// Most links one stone may add while no cell of the map has two partners, for a link that
 /// holds the block to be left out: each link opens at most two groups, and no cell has more
 /// than five partners then (one before, and at most four windows through the stone holding it).
