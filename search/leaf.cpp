@@ -4,14 +4,14 @@
 #include <array>
 #include <bit>
 
+#include "position/line_neighbours.h"
 #include "position/link_rules.h"
+#include "position/record_copy.h"
 #include "position/simd.h"
 #include "search/control.h"
 #include "search/defence.h"
 #include "search/node.h"
 #include "threats/four_threat.h"
-#include "threats/line_neighbours.h"
-#include "threats/record_copy.h"
 
 namespace vireo {
 

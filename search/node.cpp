@@ -2,13 +2,13 @@
 #include "search/node.h"
 
 #include "hashing/transposition.h"
+#include "position/map_updates.h"
+#include "position/record_copy.h"
 #include "search/control.h"
 #include "search/defence.h"
 #include "search/limits.h"
 #include "search/move_picker.h"
 #include "threats/four_threat.h"
-#include "threats/map_updates.h"
-#include "threats/record_copy.h"
 
 namespace vireo {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 
-#include "threats/line_neighbours.h"
+#include "position/line_neighbours.h"
 
 namespace vireo {
 

@@ -10,9 +10,9 @@
 // it returns; the caller sets and clears the stone byte. Nothing persists between calls.
 #include <cstdint>
 
+#include "position/line_neighbours.h"
+#include "position/map_updates.h"
 #include "position/threat_map.h"
-#include "threats/line_neighbours.h"
-#include "threats/map_updates.h"
 
 namespace vireo {
 

@@ -11,9 +11,9 @@
 
 #include "board_helpers.h"
 #include "position/evaluation.h"
+#include "position/map_updates.h"
 #include "position/move_list.h"
 #include "threat_checks.h"
-#include "threats/map_updates.h"
 
 namespace vireo::test {
 namespace {

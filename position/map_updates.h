@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "position/threat_map.h"
-#include "threats/record_copy.h"
+#include "position/record_copy.h"
 
 namespace vireo {
 
