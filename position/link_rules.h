@@ -4,7 +4,7 @@
 // works out the groups a move opens without copying the map).
 //
 // A Store has:
-//   std::int16_t partner(CellIndex x)          x's entry: NoMove, a cell or GroupBase + g
+//   PartnerEntry partner(CellIndex x)          x's entry
 //   void setFirstPartner(CellIndex x, p)       x had no partner and now has p
 //   void setPartner(CellIndex x, p)            any other write of x's entry
 //   PartnerGroup& group(int g), std::uint16_t& groupCount()
@@ -25,37 +25,37 @@ inline int memberIndex(const PartnerGroup& group, CellIndex cell) {
 /// groups it opens (0 or 1).
 template <typename Store>
 [[gnu::always_inline]] inline int roomToAdd(Store& store, CellIndex x, CellIndex y) {
-  const std::int16_t p = store.partner(x);
-  if (p == std::int16_t(NoMove)) return 0;
-  if (p >= GroupBase) {
-    const PartnerGroup& group = store.group(p - GroupBase);
+  const PartnerEntry p = store.partner(x);
+  if (!isLinked(p)) return 0;
+  if (isGroupRef(p)) {
+    const PartnerGroup& group = store.group(groupIndex(p));
     return memberIndex(group, y) >= 0 || group.count < MaxPartners ? 0 : -1;
   }
-  return p == y ? 0 : 1;
+  return isPartnerCell(p, y) ? 0 : 1;
 }
 
 /// A new group for x, whose one partner was p, with y as its newest partner.
 template <typename Store>
-inline void openGroup(Store& store, CellIndex x, std::int16_t p, CellIndex y) {
+inline void openGroup(Store& store, CellIndex x, PartnerEntry p, CellIndex y) {
   const int g = store.groupCount()++;
   PartnerGroup& group = store.group(g);
   group.owner = x;
   group.count = 2;
   group.members[0] = y;
-  group.members[1] = CellIndex(p);
-  store.setPartner(x, std::int16_t(GroupBase + g));
+  group.members[1] = partnerCell(p);
+  store.setPartner(x, groupEntry(g));
 }
 
 /// Add y to x's partners; the caller has checked the room.
 template <typename Store>
 [[gnu::always_inline]] inline void addPartner(Store& store, CellIndex x, CellIndex y) {
-  const std::int16_t p = store.partner(x);
-  if (p == std::int16_t(NoMove)) {
-    store.setFirstPartner(x, std::int16_t(y));
-  } else if (p >= GroupBase) {
-    PartnerGroup& group = store.group(p - GroupBase);
+  const PartnerEntry p = store.partner(x);
+  if (!isLinked(p)) {
+    store.setFirstPartner(x, cellEntry(y));
+  } else if (isGroupRef(p)) {
+    PartnerGroup& group = store.group(groupIndex(p));
     if (memberIndex(group, y) < 0) group.members[group.count++] = y;
-  } else if (p != y) {
+  } else if (!isPartnerCell(p, y)) {
     openGroup(store, x, p, y);  // a second partner: x owns a new group, newest partner first
   }
 }
@@ -73,17 +73,17 @@ template <typename Store>
 /// b is in a group. Mostly neither is: then each that has a partner (another cell) opens one.
 template <typename Store, typename Grouped>
 [[gnu::always_inline]] inline void linkPartnered(Store& store, CellIndex a, CellIndex b, Grouped&& grouped) {
-  const std::int16_t pa = store.partner(a), pb = store.partner(b);
-  if (pa == std::int16_t(b)) return;  // partners already
+  const PartnerEntry pa = store.partner(a), pb = store.partner(b);
+  if (isPartnerCell(pa, b)) return;  // partners already
   if (isGroupRef(pa) || isGroupRef(pb)) return grouped();
   // Neither names the other: a single partner of b would be a, and then a's would be b.
-  if (store.groupCount() + (pa != std::int16_t(NoMove)) + (pb != std::int16_t(NoMove)) > MaxGroups) return;
-  if (pa == std::int16_t(NoMove))
-    store.setFirstPartner(a, std::int16_t(b));
+  if (store.groupCount() + isLinked(pa) + isLinked(pb) > MaxGroups) return;
+  if (!isLinked(pa))
+    store.setFirstPartner(a, cellEntry(b));
   else
     openGroup(store, a, pa, b);
-  if (pb == std::int16_t(NoMove))
-    store.setFirstPartner(b, std::int16_t(a));
+  if (!isLinked(pb))
+    store.setFirstPartner(b, cellEntry(a));
   else
     openGroup(store, b, pb, a);
 }

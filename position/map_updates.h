@@ -9,14 +9,6 @@
 
 namespace vireo {
 
-/// Whether b keeps a partner once a stone on c has removed c's links. Partnership is
-/// symmetric, so only a cell whose one partner was c loses its last; a group keeps at least
-/// one member.
-inline bool partnerSurvives(const ThreatMap& map, CellIndex b, CellIndex c) {
-  const std::int16_t p = map.partner[b];
-  return p != std::int16_t(NoMove) && p != std::int16_t(c);
-}
-
 /// A player's links after the other player's stone on `cell`: only cell's links go. That is
 /// the map itself when cell had none; otherwise `copy`, filled and updated.
 inline const ThreatMap& withoutCell(ThreatMap& copy, const ThreatMap& map, CellIndex cell) {

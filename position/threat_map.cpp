@@ -10,27 +10,23 @@
 namespace vireo {
 namespace {
 
-constexpr std::int16_t None = std::int16_t(NoMove);
-
-constexpr std::int16_t groupRef(int g) { return std::int16_t(GroupBase + g); }
-
 // The first partner of a cell that had none, and the removal of a cell's last partner: the
 // partner entry and the cell's bit in `linked` change together.
-inline void setFirstPartner(ThreatMap& map, CellIndex x, std::int16_t p) {
+inline void setFirstPartner(ThreatMap& map, CellIndex x, PartnerEntry p) {
   map.partner[x] = p;
   addCell(map.linked, x);
 }
 inline void clearPartner(ThreatMap& map, CellIndex x) {
-  map.partner[x] = None;
+  map.partner[x] = NoPartner;
   removeCell(map.linked, x);
 }
 
 // The map as a store of the linking rules.
 struct MapStore {
   ThreatMap& map;
-  std::int16_t partner(CellIndex x) const { return map.partner[x]; }
-  void setFirstPartner(CellIndex x, std::int16_t p) { vireo::setFirstPartner(map, x, p); }
-  void setPartner(CellIndex x, std::int16_t p) { map.partner[x] = p; }
+  PartnerEntry partner(CellIndex x) const { return map.partner[x]; }
+  void setFirstPartner(CellIndex x, PartnerEntry p) { vireo::setFirstPartner(map, x, p); }
+  void setPartner(CellIndex x, PartnerEntry p) { map.partner[x] = p; }
   PartnerGroup& group(int g) { return map.groups[g]; }
   std::uint16_t& groupCount() { return map.groupCount; }
 };
@@ -59,18 +55,18 @@ struct MapStore {
   }
   const CellIndex remaining = group.members[index == 0 ? 1 : 0];
   const int last = --map.groupCount;
-  map.partner[map.groups[last].owner] = groupRef(h);
-  map.partner[m] = std::int16_t(remaining);
+  map.partner[map.groups[last].owner] = groupEntry(h);
+  map.partner[m] = cellEntry(remaining);
   std::swap(map.groups[h], map.groups[last]);
 }
 
 // Remove partner r from whatever x holds (a single cell or a group).
 void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
-  const std::int16_t p = map.partner[x];
-  if (p == None) return;
-  if (p >= GroupBase)
-    removeFromGroup(map, x, p - GroupBase, r);
-  else if (p == r)
+  const PartnerEntry p = map.partner[x];
+  if (!isLinked(p)) return;
+  if (isGroupRef(p))
+    removeFromGroup(map, x, groupIndex(p), r);
+  else if (isPartnerCell(p, r))
     clearPartner(map, x);
 }
 
@@ -99,7 +95,7 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
 
 void buildThreatMap(ThreatMap& map, const Position& position, Player player) {
   map.linked = {};
-  map.partner.fill(None);
+  map.partner.fill(NoPartner);
   map.groups = {};
   map.groupCount = 0;
   const CodeSet threes = threeCodes(player);
@@ -113,9 +109,9 @@ void buildThreatMap(ThreatMap& map, const Position& position, Player player) {
 
 void linkCells(ThreatMap& map, CellIndex a, CellIndex b) {
   // Most links join two cells that have no partner yet.
-  if (map.partner[a] == None && map.partner[b] == None) {
-    setFirstPartner(map, a, std::int16_t(b));
-    setFirstPartner(map, b, std::int16_t(a));
+  if (!isLinked(map.partner[a]) && !isLinked(map.partner[b])) {
+    setFirstPartner(map, a, cellEntry(b));
+    setFirstPartner(map, b, cellEntry(a));
     return;
   }
   linkPartnered(map, a, b);
@@ -125,7 +121,7 @@ void linkCells(ThreatMap& map, CellIndex a, CellIndex b) {
 // each former partner. Out of line, so that the single-partner path stays short.
 [[gnu::noinline]] void unlinkOwner(ThreatMap& map, CellIndex c, int g) {
   const int last = --map.groupCount;
-  map.partner[map.groups[last].owner] = groupRef(g);
+  map.partner[map.groups[last].owner] = groupEntry(g);
   clearPartner(map, c);
   std::swap(map.groups[g], map.groups[last]);
   const PartnerGroup former = map.groups[last];
@@ -133,13 +129,14 @@ void linkCells(ThreatMap& map, CellIndex a, CellIndex b) {
 }
 
 void unlinkLinkedCell(ThreatMap& map, CellIndex c) {
-  const std::int16_t p = map.partner[c];
-  if (p >= GroupBase) return unlinkOwner(map, c, p - GroupBase);
+  const PartnerEntry p = map.partner[c];
+  if (isGroupRef(p)) return unlinkOwner(map, c, groupIndex(p));
   // Mostly c was its partner's only one.
-  if (map.partner[p] == std::int16_t(c))
-    clearPartner(map, CellIndex(p));
+  const CellIndex partner = partnerCell(p);
+  if (isPartnerCell(map.partner[partner], c))
+    clearPartner(map, partner);
   else
-    removePartner(map, CellIndex(p), c);
+    removePartner(map, partner, c);
   clearPartner(map, c);
 }
 

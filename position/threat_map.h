@@ -12,9 +12,40 @@
 
 namespace vireo {
 
-inline constexpr std::int16_t GroupBase = 32000;  ///< partner >= GroupBase: group number + GroupBase
 inline constexpr int MaxGroups = 20;
 inline constexpr int MaxPartners = 8;
+
+/// A cell's partner entry: NoPartner (no partner), a cell (exactly one partner), or a group
+/// entry GroupBase + g (two or more: group g). NoPartner, 32767, lies above the group
+/// entries, so an entry is read only through the helpers below, where that order is
+/// accounted for once.
+using PartnerEntry = std::int16_t;
+inline constexpr PartnerEntry NoPartner = PartnerEntry(NoMove);
+inline constexpr PartnerEntry GroupBase = 32000;
+static_assert(CellCount <= GroupBase && GroupBase + MaxGroups <= NoPartner);
+
+constexpr PartnerEntry cellEntry(CellIndex cell) { return PartnerEntry(cell); }
+constexpr PartnerEntry groupEntry(int g) { return PartnerEntry(GroupBase + g); }
+/// Whether the entry names any partner.
+constexpr bool isLinked(PartnerEntry p) { return p != NoPartner; }
+/// Whether the entry names a group: the cell has two or more partners.
+constexpr bool isGroupRef(PartnerEntry p) { return unsigned(p - GroupBase) < unsigned(MaxGroups); }
+/// Whether the entry names exactly one partner, a cell (NoPartner lies above GroupBase).
+constexpr bool isSinglePartner(PartnerEntry p) { return p < GroupBase; }
+/// Whether the entry names `cell` as the one partner.
+constexpr bool isPartnerCell(PartnerEntry p, CellIndex cell) { return p == cellEntry(cell); }
+/// The one partner of a single-partner entry, and the group of a group entry.
+constexpr CellIndex partnerCell(PartnerEntry p) { return CellIndex(p); }
+constexpr int groupIndex(PartnerEntry p) { return p - GroupBase; }
+/// Whether a cell keeps a partner once the links of `gone` go (a stone took it): partnership
+/// is symmetric, so only a cell whose one partner was `gone` loses its last; a group keeps at
+/// least one member. The cell keeps a four there, in other words.
+constexpr bool keepsPartnerWithout(PartnerEntry p, CellIndex gone) { return isLinked(p) && !isPartnerCell(p, gone); }
+/// keepsPartnerWithout for eight entries at once, each with its own `gone` lane: set where
+/// the partner is lost (or there was none).
+[[gnu::always_inline]] inline Lanes partnerLostLanes(Lanes entries, Lanes gone) {
+  return orLanes(equalLanes(entries, everyLane(NoPartner)), equalLanes(entries, gone));
+}
 
 /// What the side to move loses by, added to its ply number (lossValue): a double four just
 /// made against it is completed two plies on; a double-four cell that its move leaves
@@ -29,12 +60,11 @@ struct PartnerGroup {
   CellIndex owner;      ///< the cell whose partner entry names this group
 };
 
-/// partner[c]: NoMove (no partner), a cell (exactly one partner), or GroupBase + g. Bit c of
-/// `linked` is set exactly when c has a partner, so that the linked cells of a region are
+/// partner[c]: c's partner entry. Bit c of `linked` is set exactly when c has a partner, so that the linked cells of a region are
 /// found with a few word operations. Copied by the search nodes: fixed size, no heap.
 struct ThreatMap {
   CellBits linked;
-  std::array<std::int16_t, CellCount> partner;
+  std::array<PartnerEntry, CellCount> partner;
   std::array<PartnerGroup, MaxGroups> groups;
   std::uint16_t groupCount;
 };
@@ -42,9 +72,7 @@ static_assert(sizeof(PartnerGroup) == 2 * (MaxPartners + 2));
 static_assert(offsetof(ThreatMap, groupCount) == 8 * CellWords + 2 * CellCount + MaxGroups * sizeof(PartnerGroup));
 static_assert(std::is_trivially_copyable_v<ThreatMap>);
 
-inline bool hasPartner(const ThreatMap& map, CellIndex c) { return map.partner[c] != std::int16_t(NoMove); }
-inline bool isGroupRef(std::int16_t p) { return p != std::int16_t(NoMove) && p >= GroupBase; }
-inline bool isSinglePartner(std::int16_t p) { return p != std::int16_t(NoMove) && p < GroupBase; }
+inline bool hasPartner(const ThreatMap& map, CellIndex c) { return isLinked(map.partner[c]); }
 
 /// The codes of each single class of CodeSet (by bit number): every class holds at most three
 /// codes; unused slots hold a code no window can have.

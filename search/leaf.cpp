@@ -103,9 +103,9 @@ constexpr bool oneHitPerLine(std::uint32_t hits) {
 }
 
 /// Whether a cell on the lines of `cell` within four steps, `other` aside, has a partner.
-inline bool linkedNear(const ThreatMap& map, CellIndex cell, std::int16_t other) {
+inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other) {
   CellBits near = LineNeighbourSets[cell];
-  if (other != std::int16_t(NoMove)) removeCell(near, other);
+  if (isLinked(other)) removeCell(near, partnerCell(other));
   std::uint64_t linked = 0;
   for (int w = 0; w < CellWords; ++w) linked |= map.linked[w] & near[w];
   return linked != 0;
@@ -125,24 +125,24 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, std::int16_t other)
   struct TouchedCells {
     struct Touched {
       CellIndex cell;
-      std::int16_t partner;
+      PartnerEntry partner;
     };
     const ThreatMap& map;
-    std::int16_t freed;
+    PartnerEntry freed;  ///< lastMove's entry: its one partner, if any, loses it
     ThreatMap& links;
     std::array<Touched, 2 * DirectionCount * 5> touched;
     int count = 0;
 
     // Searched from the newest: a link reads and writes its own two cells in turn.
-    std::int16_t& entry(CellIndex x) {
+    PartnerEntry& entry(CellIndex x) {
       for (int i = count - 1; i >= 0; --i)
         if (touched[i].cell == x) return touched[i].partner;
-      touched[count] = {x, std::int16_t(x) == freed ? std::int16_t(NoMove) : map.partner[x]};
+      touched[count] = {x, isPartnerCell(freed, x) ? NoPartner : map.partner[x]};
       return touched[count++].partner;
     }
-    std::int16_t partner(CellIndex x) { return entry(x); }
-    void setFirstPartner(CellIndex x, std::int16_t p) { entry(x) = p; }
-    void setPartner(CellIndex x, std::int16_t p) { entry(x) = p; }
+    PartnerEntry partner(CellIndex x) { return entry(x); }
+    void setFirstPartner(CellIndex x, PartnerEntry p) { entry(x) = p; }
+    void setPartner(CellIndex x, PartnerEntry p) { entry(x) = p; }
     PartnerGroup& group(int g) { return links.groups[g]; }
     std::uint16_t& groupCount() { return links.groupCount; }
   };
@@ -260,7 +260,7 @@ Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
   // A block that makes no four and leaves a double-four cell loses. The Opponent's block is
   // a four when forcedBlock keeps a partner without lastMove.
   ThreatMap engineThreats;
-  if (!partnerSurvives(h.opponentThreats(), forcedBlock, h.lastMove) && h.engineGroupsAfter(engineThreats) &&
+  if (!keepsPartnerWithout(h.opponentThreats().partner[forcedBlock], h.lastMove) && h.engineGroupsAfter(engineThreats) &&
       !defusesEveryGroup(engineThreats, forcedBlock))
     return h.lost();
   return value;
@@ -280,17 +280,16 @@ Value answerDoubleFours(const Horizon& h, const ReplyCells& cells, const GainTab
   const bool pair = first.count == 2;
   const Lanes defuse0 = defusing(first.owner), defuse1 = pair ? defusing(first.members[0]) : everyLane(NoMove),
               defuse2 = pair ? defusing(first.members[1]) : everyLane(NoMove);
-  // The Opponent's stone makes a four where a partner is left once lastMove's links go: a
-  // partner other than lastMove (a group keeps at least one).
+  // The Opponent's stone makes a four where a partner is left once lastMove's links go.
   const ThreatMap& opponentThreats = h.opponentThreats();
-  const Lanes none = everyLane(NoMove), last = everyLane(std::int16_t(h.lastMove));
+  const Lanes last = everyLane(std::int16_t(h.lastMove));
   const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1)), least = everyLane(INT16_MIN);
   Lanes best = everyLane(h.alpha);
-  Lanes allDropped = equalLanes(none, none);  // every lane set until an answer is met
+  Lanes allDropped = equalLanes(last, last);  // every lane set until an answer is met
   const bool reached = !cells.forEachBlock([&](const CellIndex* block) {
     const Lanes cell = loadLanes(block);
     const Lanes partner = gatherCellLanes(block, [&](CellIndex x) { return opponentThreats.partner[x]; });
-    const Lanes noFour = orLanes(orLanes(equalLanes(partner, none), equalLanes(partner, last)), equalLanes(cell, last));
+    const Lanes noFour = orLanes(partnerLostLanes(partner, last), equalLanes(cell, last));
     const Lanes dropped = dropLanes(equalToAny(cell, defuse0, defuse1, defuse2), noFour);
     allDropped = keepLanes(allDropped, dropped);
     best = maxLanes(best, selectLanes(dropped, least, replyValues(block, gains, eval)));
@@ -308,14 +307,14 @@ Value opponentLeaf(Position& position, const SearchPly* node, Value alpha, Value
 
   // The Engine's last move and what it made.
   const CellIndex lastMove = lastPickedCell(parent.moves);
-  const std::int16_t fourPartner = parent.threatsOf(Engine).partner[lastMove];
+  const PartnerEntry fourPartner = parent.threatsOf(Engine).partner[lastMove];
   const Horizon h{position, parent, lastMove, node->ply, node->eval, alpha, beta};
 
   // Two fours at once: the Engine completes five next.
   if (isGroupRef(fourPartner)) return h.clamped(lossValue(h.ply + DoubleFourPlies));
 
   // One four: the block is the only answer.
-  if (isSinglePartner(fourPartner)) return answerForcedBlock(h, CellIndex(fourPartner));
+  if (isSinglePartner(fourPartner)) return answerForcedBlock(h, partnerCell(fourPartner));
 
   // No four: any candidate may answer. A cell among the parent's first ones, out of the
   // move's reach, that reaches beta settles the best static value without the Opponent's

@@ -71,12 +71,12 @@ std::uint32_t windowsHolding(CellIndex cell, CellIndex other) {
 bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defenderThreats, bool blockIsFour,
                       CellIndex fourCell, CellIndex block, CellIndex lastFourCell) {
   const auto keepsLink = [&](CellIndex x) {
-    const std::int16_t p = attackerThreats.partner[x];
-    return p != std::int16_t(NoMove) && p != std::int16_t(fourCell) && p != std::int16_t(block);
+    const PartnerEntry p = attackerThreats.partner[x];
+    return keepsPartnerWithout(p, fourCell) && keepsPartnerWithout(p, block);
   };
   if (blockIsFour) {
-    const std::int16_t counter = defenderThreats.partner[block];
-    return isGroupRef(counter) || keepsLink(CellIndex(counter));
+    const PartnerEntry counter = defenderThreats.partner[block];
+    return isGroupRef(counter) || keepsLink(partnerCell(counter));
   }
   // The linked cells near the previous four, a word at a time.
   const CellBits& near = LineNeighbourSets[lastFourCell];
@@ -154,15 +154,15 @@ template <Player Attacker>
   if (depth <= ThreatDepthFloor) return 0;
 
   // The four's completion cell, or a double four that wins outright.
-  const std::int16_t partner = attackerThreats.partner[fourCell];
+  const PartnerEntry partner = attackerThreats.partner[fourCell];
   if (isGroupRef(partner)) return lossValue(ply + DoubleFourPlies);
-  if (partner == std::int16_t(NoMove)) return 0;
-  const CellIndex block = CellIndex(partner);
+  if (!isLinked(partner)) return 0;
+  const CellIndex block = partnerCell(partner);
 
   // Whether the block makes a four of the defender's own, read before the four's stone takes
   // fourCell out of the defender's links. Without one, the shortcut below may end the proof;
   // with one, only a further step can, and a step too shallow to play a four proves nothing.
-  const bool blockIsFour = partnerSurvives(defenderThreats, block, fourCell);
+  const bool blockIsFour = keepsPartnerWithout(defenderThreats.partner[block], fourCell);
   const std::int16_t nextDepth = std::int16_t(depth - ThreatStep);
   if (blockIsFour && !playsFours(nextDepth)) return 0;
 
@@ -208,18 +208,18 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
   if (!playsFours(depth)) return 0;
 
   // A block that makes a double four for the defender ends the proof.
-  const std::int16_t counter = defenderThreats.partner[blockCell];
+  const PartnerEntry counter = defenderThreats.partner[blockCell];
   if (isGroupRef(counter)) return 0;
 
   // The fours to try: the linked cells on the lines through the previous four, within reach,
   // or, when the block made a four, its completion, which the attacker must block with a four.
   CellBits fours{};
   std::uint64_t any = 0;
-  if (counter == std::int16_t(NoMove)) {
+  if (!isLinked(counter)) {
     const CellBits& near = LineNeighbourSets[lastFourCell];
     for (int w = 0; w < CellWords; ++w) any |= fours[w] = attackerThreats.linked[w] & near[w];
-  } else if (hasPartner(attackerThreats, CellIndex(counter))) {
-    addCell(fours, counter);
+  } else if (hasPartner(attackerThreats, partnerCell(counter))) {
+    addCell(fours, partnerCell(counter));
     any = 1;
   }
   if (any == 0) return 0;
