@@ -145,10 +145,6 @@ void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b) {
   removePartner(map, b, a);
 }
 
-void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes) {
-  linkHitWindows(map, position, c, RunMatcher(codes).hitsThrough(position, c));
-}
-
 void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c, OwnStoneThrees threes) {
   unlinkCell(map, c);
   linkHitWindows(map, position, c, threes.made);
@@ -159,16 +155,11 @@ void updateThreatMap(ThreatMap& map, const Position& position, Player player, Ce
   if (stone != player)
     unlinkCell(map, c);
   else
-    updateOwnThreatMap(map, position, c,
-                       player == Engine ? ownStoneThrees(position, Engine, c) : ownStoneThrees(position, Opponent, c));
+    updateOwnThreatMap(map, position, c, ownStoneThrees(position, c, countedStone(player)));
 }
 
 void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, CellIndex c) {
-  // The codes do not count the stone on c yet: an engine two through c is a three with it,
-  // and a live engine three that c flanks is an overline threat no more.
-  unlinkCell(map, c);
-  linkThreesThrough(map, position, c, EngineTwos);
-  if constexpr (StandardRule) unlinkFlankedWindows(map, position, c, flankedHits(position, c, EngineThrees));
+  updateOwnThreatMap(map, position, c, ownStoneThrees(position, c, pendingStone(Engine)));
 }
 
 }  // namespace vireo

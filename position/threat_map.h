@@ -210,26 +210,39 @@ template <typename Visit>
   return true;
 }
 
-/// Bit k set for each window FlankWindows[cell].windows[k] whose code belongs to the single
-/// class `codes` (standard rule; 0 under the freestyle rule, where no window has flanks).
-[[gnu::always_inline]] inline unsigned flankedHits(const Position& position, CellIndex cell, CodeSet codes) {
+/// Bit k set for each window FlankWindows[cell].windows[k] whose code plus `shift` belongs to
+/// the single class `codes` (standard rule; 0 under the freestyle rule, where no window has
+/// flanks).
+[[gnu::always_inline]] inline unsigned flankedHits(const Position& position, CellIndex cell, CodeSet codes,
+                                                   WindowCode shift = 0) {
   if constexpr (!StandardRule) return 0;
   const FlankWindowRow& row = FlankWindows[cell];
   const WindowCode* code = position.windowCodes.data();
   const Lanes flanked = gatherLanes([&](int k) { return code[row.windows[k]]; });
-  return RunMatcher(codes).matchLanes(flanked) & ((1u << row.count()) - 1);
+  return RunMatcher(codes, shift).matchLanes(flanked) & ((1u << row.count()) - 1);
 }
 
-/// What a stone of a player on a cell (already in the codes) does to the player's map besides
-/// taking the cell's own links: the live threes through the cell (as hitsThrough gives them)
-/// and, under the standard rule, the threes it kills from a flank cell (as flankedHits).
+/// The live threes of the stone's player through `cell` with the stone (bits as hitsThrough
+/// gives them).
+[[gnu::always_inline]] inline std::uint32_t threesThrough(const Position& position, CellIndex cell, StoneCodes stone) {
+  return RunMatcher(threeCodes(stone.player), stone.throughShift()).hitsThrough(position, cell);
+}
+/// Standard rule: the threes of the stone's player that the stone on `cell` kills from a
+/// flank cell (bits as flankedHits gives them): live threes without it.
+[[gnu::always_inline]] inline unsigned threesKilled(const Position& position, CellIndex cell, StoneCodes stone) {
+  return flankedHits(position, cell, killedThreeCodes(stone.player), stone.flankedShift());
+}
+
+/// What a stone of a player on a cell does to the player's map besides taking the cell's own
+/// links: the live threes it makes through the cell (threesThrough) and, under the standard
+/// rule, the threes it kills from a flank cell (threesKilled).
 struct OwnStoneThrees {
   std::uint32_t made;
   unsigned killed;
 };
-[[gnu::always_inline]] inline OwnStoneThrees ownStoneThrees(const Position& position, Player player, CellIndex cell) {
-  return {RunMatcher(threeCodes(player)).hitsThrough(position, cell),
-          flankedHits(position, cell, killedThreeCodes(player))};
+[[gnu::always_inline]] inline OwnStoneThrees ownStoneThrees(const Position& position, CellIndex cell,
+                                                           StoneCodes stone) {
+  return {threesThrough(position, cell, stone), threesKilled(position, cell, stone)};
 }
 
 /// The player's map built from scratch: live threes in ascending window order.
@@ -245,17 +258,14 @@ inline void unlinkCell(ThreatMap& map, CellIndex c) {
 }
 /// Standard rule: remove the one partnership a-b.
 void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b);
-/// Link the two empty cells (earlier, later in line order) of every window through c, in
-/// ascending window order, whose code belongs to `codes`.
-void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes);
 /// Bring player's map up to date after a stone of `stone` on c (codes include the stone).
 /// The tests' plain reference for updateOwnThreatMap, withOwnStone and withoutCell.
 void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone);
 /// As updateThreatMap for the player's own stone on c, with the threes it makes and kills
 /// already found.
 void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c, OwnStoneThrees threes);
-/// Horizon variant for the engine map: an engine stone on c is on the board but not yet in
-/// the codes.
+/// Horizon variant for the engine map: updateOwnThreatMap for a pending engine stone on c (on
+/// the board, not yet in the codes).
 void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, CellIndex c);
 
 }  // namespace vireo

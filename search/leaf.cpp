@@ -165,7 +165,7 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other)
     // threes link their two empty cells, which lie on the move's lines within four steps.
     // With no other linked cell there, a made link can only meet another made link, and
     // only one on the same line.
-    const std::uint32_t hits = RunMatcher(EngineTwos).hitsThrough(position, lastMove);
+    const std::uint32_t hits = threesThrough(position, lastMove, pendingStone(Engine));
     if (hits == 0) return false;
     if (oneHitPerLine(hits) && !linkedNear(engineThreats, lastMove, engineThreats.partner[lastMove])) return false;
     groupsOfMadeLinks(links, engineThreats, position, lastMove, hits);
@@ -173,7 +173,7 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other)
     // Under the standard rule the update then unlinks the threes the move flanks, which may
     // close groups: the whole update decides. It only takes links away, so without groups
     // there is none after it either.
-    if (flankedHits(position, lastMove, EngineThrees) == 0) return true;
+    if (threesKilled(position, lastMove, pendingStone(Engine)) == 0) return true;
   }
   copyThreatMap(links, engineThreats);
   updateEngineThreatMapHorizon(links, position, lastMove);

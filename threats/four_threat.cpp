@@ -86,18 +86,6 @@ bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defende
   return false;
 }
 
-/// As flankedHits for the threes the attacker's stone on `cell` kills, read while the stone
-/// is not in the codes yet: a window it flanks holds one then when its code plus the stone's
-/// flank step is a killed three.
-template <Player Attacker>
-[[gnu::always_inline]] inline unsigned threesKilledBy(const Position& position, CellIndex cell) {
-  if constexpr (!StandardRule) return 0;
-  const FlankWindowRow& row = FlankWindows[cell];
-  const WindowCode* code = position.windowCodes.data();
-  const Lanes flanked = gatherLanes([&](int k) { return code[row.windows[k]]; });
-  return RunMatcher(killedThreeCodes(Attacker), flankStep(Attacker)).matchLanes(flanked) & ((1u << row.count()) - 1);
-}
-
 /// The attacker's links after its four and the block, as linksAfterBlock gives them;
 /// holdingBlock: the windows through fourCell that hold the block (windowsHolding).
 template <Player Attacker>
@@ -114,7 +102,7 @@ template <Player Attacker>
     if (const std::uint32_t holding = holdingBlock & madeThrees;
         holding != 0 && before.groupCount == 0 && std::popcount(madeThrees) <= MaxLinksWithoutLimits)
       linked &= ~holding;
-  updateOwnThreatMap(after, position, fourCell, {linked, threesKilledBy<Attacker>(position, fourCell)});
+  updateOwnThreatMap(after, position, fourCell, {linked, threesKilled(position, fourCell, pendingStone(Attacker))});
   unlinkCell(after, block);
 }
 
@@ -169,7 +157,7 @@ template <Player Attacker>
   // The live threes the four's stone makes, read from the codes before the stone counts.
   // Those that hold the block pair it with another cell, and all their links go again when
   // the block's stone takes the block's links: only the others can leave a new link.
-  const std::uint32_t madeThrees = RunMatcher(threeCodes(Attacker), innerStep(Attacker)).hitsThrough(position, fourCell);
+  const std::uint32_t madeThrees = threesThrough(position, fourCell, pendingStone(Attacker));
   const std::uint32_t holdingBlock = windowsHolding(fourCell, block);
   const bool madeApart = (madeThrees & ~holdingBlock) != 0;
 
