@@ -60,8 +60,9 @@ struct PartnerGroup {
   CellIndex owner;      ///< the cell whose partner entry names this group
 };
 
-/// partner[c]: c's partner entry. Bit c of `linked` is set exactly when c has a partner, so that the linked cells of a region are
-/// found with a few word operations. Copied by the search nodes: fixed size, no heap.
+/// partner[c]: c's partner entry. Bit c of `linked` is set exactly when c has a partner, so
+/// that the linked cells of a region are found with a few word operations. Copied by the
+/// search nodes: fixed size, no heap.
 struct ThreatMap {
   CellBits linked;
   std::array<PartnerEntry, CellCount> partner;
@@ -264,6 +265,12 @@ void updateThreatMap(ThreatMap& map, const Position& position, Player player, Ce
 /// As updateThreatMap for the player's own stone on c, with the threes it makes and kills
 /// already found.
 void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c, OwnStoneThrees threes);
+/// The double-four groups that a stone's links open in `map`, which holds none: `hits` the
+/// windows through `cell` whose two empty cells the stone links (as hitsThrough gives them),
+/// the groups written into `links.groups` and `links.groupCount` as updateOwnThreatMap would
+/// leave them (the rest of `links` is left unwritten), without a copy of the map.
+void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& map, const Position& position, CellIndex cell,
+                       std::uint32_t hits);
 /// Horizon variant for the engine map: updateOwnThreatMap for a pending engine stone on c (on
 /// the board, not yet in the codes).
 void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, CellIndex c);

@@ -5,7 +5,6 @@
 #include <bit>
 
 #include "position/line_neighbours.h"
-#include "position/link_rules.h"
 #include "position/record_copy.h"
 #include "position/simd.h"
 #include "search/control.h"
@@ -111,49 +110,6 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other)
   return linked != 0;
 }
 
-/// The double-four groups that the Engine's last move opens in links that hold none before
-/// it, written into `links.groups` and `links.groupCount` (the rest of `links` is left
-/// unwritten). Without groups every link is one partner, and the move's update removes
-/// lastMove's link, then links the two empty cells of each Engine two through the move (a
-/// three with it), in window order: the links are followed here in that order on the cells
-/// they touch, without a copy of the map, by the map's own linking rules (link_rules.h), so
-/// the groups are those of the update.
-[[gnu::noinline]] void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& engineThreats, const Position& position,
-                                         CellIndex lastMove, std::uint32_t hits) {
-  // The partner entries of the touched cells as the update leaves them so far, over the
-  // map's entries (lastMove's partner is left with none), and the groups in `links`.
-  struct TouchedCells {
-    struct Touched {
-      CellIndex cell;
-      PartnerEntry partner;
-    };
-    const ThreatMap& map;
-    PartnerEntry freed;  ///< lastMove's entry: its one partner, if any, loses it
-    ThreatMap& links;
-    std::array<Touched, 2 * DirectionCount * 5> touched;
-    int count = 0;
-
-    // Searched from the newest: a link reads and writes its own two cells in turn.
-    PartnerEntry& entry(CellIndex x) {
-      for (int i = count - 1; i >= 0; --i)
-        if (touched[i].cell == x) return touched[i].partner;
-      touched[count] = {x, isPartnerCell(freed, x) ? NoPartner : map.partner[x]};
-      return touched[count++].partner;
-    }
-    PartnerEntry partner(CellIndex x) { return entry(x); }
-    void setFirstPartner(CellIndex x, PartnerEntry p) { entry(x) = p; }
-    void setPartner(CellIndex x, PartnerEntry p) { entry(x) = p; }
-    PartnerGroup& group(int g) { return links.groups[g]; }
-    std::uint16_t& groupCount() { return links.groupCount; }
-  };
-  TouchedCells store{engineThreats, engineThreats.partner[lastMove], links, {}};
-  links.groupCount = 0;
-  forEachHitThrough(position, lastMove, hits, [&](CellIndex a, CellIndex b) {
-    link_rules::linkPartnered(store, a, b, [&] { link_rules::linkGrouped(store, a, b); });
-    return true;
-  });
-}
-
 /// Whether the Engine's links `engineThreats` hold a double-four cell once its move on
 /// lastMove counts; their groups are then in `links.groups` and `links.groupCount` (the rest
 /// of `links` may be left unwritten). The move is on the board but not in the codes, so its
@@ -197,7 +153,9 @@ struct Horizon {
   Value lost() const { return clamped(lossValue(ply + SurvivingGroupPlies)); }
   /// Whether the Engine's double-four cells cannot change a result: it is alpha already, and
   /// the loss they may bring (fewer answers, or none) is not above alpha either.
-  bool standsAgainstDoubleFours(Value result) const { return result == alpha && lossValue(ply + SurvivingGroupPlies) <= alpha; }
+  bool standsAgainstDoubleFours(Value result) const {
+    return result == alpha && lossValue(ply + SurvivingGroupPlies) <= alpha;
+  }
   /// The Opponent's gains with the Engine's last move counted. The entry of lastMove, where
   /// no answer goes, holds alpha - eval: its static value is alpha, which raises no best.
   void opponentGainsAfter(GainTable& gains) const {
