@@ -230,14 +230,14 @@ Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
 /// lanes drop out with the rest (its stone defuses nothing and makes no four).
 Value answerDoubleFours(const Horizon& h, const ReplyCells& cells, const GainTable& gains,
                         const ThreatMap& engineThreats) {
-  // A cell that defuses every group defuses the first: its owner or one of its two members.
-  const PartnerGroup& first = engineThreats.groups[0];
+  // A cell that defuses every group defuses the first.
+  const std::array<CellIndex, 3> first = defusingCells(engineThreats.groups[0]);
   const auto defusing = [&](CellIndex cell) {
     return everyLane(std::int16_t(defusesEveryGroup(engineThreats, cell) ? cell : NoMove));
   };
-  const bool pair = first.count == 2;
-  const Lanes defuse0 = defusing(first.owner), defuse1 = pair ? defusing(first.members[0]) : everyLane(NoMove),
-              defuse2 = pair ? defusing(first.members[1]) : everyLane(NoMove);
+  const bool pair = first[1] != NoMove;
+  const Lanes defuse0 = defusing(first[0]), defuse1 = pair ? defusing(first[1]) : everyLane(NoMove),
+              defuse2 = pair ? defusing(first[2]) : everyLane(NoMove);
   // The Opponent's stone makes a four where a partner is left once lastMove's links go.
   const ThreatMap& opponentThreats = h.opponentThreats();
   const Lanes last = everyLane(std::int16_t(h.lastMove));
