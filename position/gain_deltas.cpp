@@ -362,7 +362,9 @@ int lineDeltaAt(const WindowCode* codes, const LineRun& run, int k) {
 }
 
 // What the full pass adds to one cell's gain: only the line of the stone that holds the
-// cell reaches it (every line, for the stone's own cell).
+// cell reaches it (every line, for the stone's own cell). The horizon node's forced block
+// reads its one gain so; a copy of the table and the whole pass instead cost 1.3% / 2.2% more
+// search instructions (20x20 / 15x15) when measured.
 template <StoneCodes Stone, Player Target>
 int deltaAt(const Position& position, CellIndex cell, CellIndex target) {
   const WindowCode* codes = position.windowCodes.data();

@@ -75,17 +75,6 @@ class ReplyCells {
   std::array<CellIndex, 7 + 24 + 8> tail_;
 };
 
-/// Reach of a stone's gain changes along each of its four lines: the windows through the
-/// stone hold the cells up to four away; under the standard rule their flank cells lie five
-/// away, and the flank cells of the windows the stone flanks six.
-inline constexpr int GainReach = StandardRule ? 6 : 4;
-
-/// Whether a stone on `stone` may change the gains of another cell: only the cells of its
-/// four lines within reach can change.
-inline bool gainMayChange(CellIndex cell, CellIndex stone) {
-  return holdsCell(LineNeighbourSetsWithin<GainReach>[stone], cell);
-}
-
 /// The static values eval + gain of the eight cells of a block, 16-bit.
 [[gnu::always_inline]] inline Lanes replyValues(const CellIndex* block, const GainTable& gains, Lanes eval) {
   return addLanes(eval, gatherCellLanes(block, [&](CellIndex c) { return gains.gains[c]; }));
