@@ -154,7 +154,7 @@ using TargetGains = std::array<std::int16_t*, sizeof...(Targets)>;
 
 // body.template operator()<I, Target>() for each target in turn, I its place in the list.
 template <Player... Targets, typename Body>
-[[gnu::always_inline]] inline void forEachTarget(Body&& body) {
+inline void forEachTarget(Body&& body) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (body.template operator()<I, Targets>(), ...);
   }(std::make_index_sequence<sizeof...(Targets)>{});
@@ -179,7 +179,9 @@ template <Player... Targets, typename Body>
 // The codes and the run's sides are read once, whatever the number of targets; each
 // target's lanes are formed from them with its own delta tables and added to its own table.
 // Inlined by force, as applyLine: with two targets the compiler would leave the five-window
-// runs as calls.
+// runs as calls. These two, slideShortRun out of line and the four-threat search's and the
+// horizon node's forced inlining were measured together: without them, 2.3% / 0.5% more
+// search instructions (15x15 / 20x20).
 template <int L, int Step, StoneCodes Stone, Player... Targets>
 [[gnu::always_inline]] inline void slideRun(TargetGains<Targets...> tables, const WindowCode* codes,
                                             const LineRun& run) {
@@ -293,7 +295,8 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
   });
 }
 
-// Runs shorter than five windows: lines near the edges.
+// Runs shorter than five windows: lines near the edges. Out of line, so that applyLine
+// inlines the five-window runs alone (see slideRun for the figure).
 template <int D, StoneCodes Stone, Player... Targets>
 [[gnu::noinline]] void slideShortRun(TargetGains<Targets...> tables, const WindowCode* codes, const LineRun& run) {
   constexpr int Step = DirectionStep[D];

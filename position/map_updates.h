@@ -22,7 +22,8 @@ inline const ThreatMap& withoutCell(ThreatMap& copy, const ThreatMap& map, CellI
 /// itself when the stone changes nothing (cell had no link, no live three of the player runs
 /// through it and, standard rule, it kills no three of the player by standing on its flank),
 /// otherwise `copy`, filled and updated.
-/// Inlined into every caller, where the player is known: the code lanes are then constants.
+/// Inlined into every caller, where the player is known: the code lanes are then constants
+/// (see hitsThrough for what it bought).
 [[gnu::always_inline]] inline const ThreatMap& withOwnStone(ThreatMap& copy, const ThreatMap& map,
                                                             const Position& position, Player player, CellIndex cell) {
   const OwnStoneThrees threes = ownStoneThrees(position, cell, countedStone(player));

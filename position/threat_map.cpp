@@ -30,7 +30,7 @@ inline int memberIndex(const PartnerGroup& group, CellIndex cell) {
 /// What "add y to x" needs: -1 when x has no room for another partner, else the number of
 /// groups it opens (0 or 1).
 template <typename Store>
-[[gnu::always_inline]] inline int roomToAdd(Store& store, CellIndex x, CellIndex y) {
+inline int roomToAdd(Store& store, CellIndex x, CellIndex y) {
   const PartnerEntry p = store.partner(x);
   if (!isLinked(p)) return 0;
   if (isGroupRef(p)) {
@@ -54,7 +54,7 @@ inline void openGroup(Store& store, CellIndex x, PartnerEntry p, CellIndex y) {
 
 /// Add y to x's partners; the caller has checked the room.
 template <typename Store>
-[[gnu::always_inline]] inline void addPartner(Store& store, CellIndex x, CellIndex y) {
+inline void addPartner(Store& store, CellIndex x, CellIndex y) {
   const PartnerEntry p = store.partner(x);
   if (!isLinked(p)) {
     store.setFirstPartner(x, cellEntry(y));
@@ -68,7 +68,7 @@ template <typename Store>
 
 /// linkPartnered where a or b is in a group already.
 template <typename Store>
-[[gnu::always_inline]] inline void linkGrouped(Store& store, CellIndex a, CellIndex b) {
+inline void linkGrouped(Store& store, CellIndex a, CellIndex b) {
   const int roomA = roomToAdd(store, a, b), roomB = roomToAdd(store, b, a);
   if (roomA < 0 || roomB < 0 || store.groupCount() + roomA + roomB > MaxGroups) return;
   addPartner(store, a, b);
@@ -78,7 +78,7 @@ template <typename Store>
 /// Make a and b partners where a or b has a partner already; `grouped` links them when a or
 /// b is in a group. Mostly neither is: then each that has a partner (another cell) opens one.
 template <typename Store, typename Grouped>
-[[gnu::always_inline]] inline void linkPartnered(Store& store, CellIndex a, CellIndex b, Grouped&& grouped) {
+inline void linkPartnered(Store& store, CellIndex a, CellIndex b, Grouped&& grouped) {
   const PartnerEntry pa = store.partner(a), pb = store.partner(b);
   if (isPartnerCell(pa, b)) return;  // partners already
   if (isGroupRef(pa) || isGroupRef(pb)) return grouped();
@@ -117,6 +117,10 @@ struct MapStore {
   PartnerGroup& group(int g) { return map.groups[g]; }
   std::uint16_t& groupCount() { return map.groupCount; }
 };
+
+// The map's calls of the rules. The rare paths below are out of line, so that linkCells and
+// the unlinking stay short where they are inlined, and linkHitWindows is inlined: without
+// these five attributes, 0.8% / 0.6% more search instructions (20x20 / 15x15) when measured.
 
 // linkPartnered where a or b is in a group already.
 [[gnu::noinline]] void linkGrouped(ThreatMap& map, CellIndex a, CellIndex b) {

@@ -43,7 +43,7 @@ constexpr int groupIndex(PartnerEntry p) { return p - GroupBase; }
 constexpr bool keepsPartnerWithout(PartnerEntry p, CellIndex gone) { return isLinked(p) && !isPartnerCell(p, gone); }
 /// keepsPartnerWithout for eight entries at once, each with its own `gone` lane: set where
 /// the partner is lost (or there was none).
-[[gnu::always_inline]] inline Lanes partnerLostLanes(Lanes entries, Lanes gone) {
+inline Lanes partnerLostLanes(Lanes entries, Lanes gone) {
   return orLanes(equalLanes(entries, everyLane(NoPartner)), equalLanes(entries, gone));
 }
 
@@ -158,7 +158,9 @@ class RunMatcher {
       if (codeIn(WindowCode(position.windowCodes[run.first + i] + shift_), codes_)) hits |= 1u << i;
     return hits;
   }
-  /// Bit 8d + i set for window i of the cell's run in direction d when it matches.
+  /// Bit 8d + i set for window i of the cell's run in direction d when it matches. Inlined
+  /// by force, as forEachHitThrough and withOwnStone: without the three, 1.0% more search
+  /// instructions on 15x15 when measured (20x20 unchanged).
   [[gnu::always_inline]] std::uint32_t hitsThrough(const Position& position, CellIndex cell) const {
     const std::array<WindowRun, DirectionCount>& runs = CellWindowRanges[cell];
     if (const std::uint32_t valid = RunLaneMasks[cell]; single_ && valid != 0) {
@@ -198,7 +200,8 @@ inline void twoEmptyCells(const Position& position, int start, int step, CellInd
 
 /// Calls visit(a, b) with the two empty cells, in line order, of every window through `cell`
 /// whose bit (as hitsThrough gives them) is set in `hits`, direction by direction in window
-/// order, until visit returns false; false when it was stopped.
+/// order, until visit returns false; false when it was stopped. Inlined by force: see
+/// hitsThrough.
 template <typename Visit>
 [[gnu::always_inline]] inline bool forEachHitThrough(const Position& position, CellIndex cell, std::uint32_t hits,
                                                      Visit&& visit) {
@@ -213,7 +216,8 @@ template <typename Visit>
 
 /// Bit k set for each window FlankWindows[cell].windows[k] whose code plus `shift` belongs to
 /// the single class `codes` (standard rule; 0 under the freestyle rule, where no window has
-/// flanks).
+/// flanks). This and the three below are inlined by force: without them, 1.8% / 0.1% more
+/// search instructions (15x15 / 20x20) when measured.
 [[gnu::always_inline]] inline unsigned flankedHits(const Position& position, CellIndex cell, CodeSet codes,
                                                    WindowCode shift = 0) {
   if constexpr (!StandardRule) return 0;

@@ -75,7 +75,9 @@ class ReplyCells {
   std::array<CellIndex, 7 + 24 + 8> tail_;
 };
 
-/// The static values eval + gain of the eight cells of a block, 16-bit.
+/// The static values eval + gain of the eight cells of a block, 16-bit. Inlined by force, as
+/// Horizon::engineGroupsAfter: without the two, 1.2% more search instructions on 15x15 when
+/// measured (20x20 unchanged).
 [[gnu::always_inline]] inline Lanes replyValues(const CellIndex* block, const GainTable& gains, Lanes eval) {
   return addLanes(eval, gatherCellLanes(block, [&](CellIndex c) { return gains.gains[c]; }));
 }
@@ -102,7 +104,8 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other)
 /// Whether the Engine's links `engineThreats` hold a double-four cell once its move on
 /// lastMove counts; their groups are then in `links.groups` and `links.groupCount` (the rest
 /// of `links` may be left unwritten). The move is on the board but not in the codes, so its
-/// windows are read one stone short.
+/// windows are read one stone short. Inlined by force into the horizon node (measured with
+/// the four-threat search's and the gain update's inlining: see slideRun).
 [[gnu::always_inline]] inline bool engineGroupsAfterMove(ThreatMap& links, const ThreatMap& engineThreats,
                                                         const Position& position, CellIndex lastMove) {
   if (engineThreats.groupCount == 0) {
@@ -158,7 +161,7 @@ struct Horizon {
   }
   /// Whether the Engine's links hold a double-four cell once its last move counts; their
   /// groups are then in `links.groups` and `links.groupCount` (the rest of `links` may be
-  /// left unwritten).
+  /// left unwritten). Inlined by force: see replyValues.
   [[gnu::always_inline]] bool engineGroupsAfter(ThreatMap& links) const {
     return engineGroupsAfterMove(links, engineThreats(), position, lastMove);
   }
@@ -207,8 +210,8 @@ Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
   // A block that makes no four and leaves a double-four cell loses. The Opponent's block is
   // a four when forcedBlock keeps a partner without lastMove.
   ThreatMap engineThreats;
-  if (!keepsPartnerWithout(h.opponentThreats().partner[forcedBlock], h.lastMove) && h.engineGroupsAfter(engineThreats) &&
-      !defusesEveryGroup(engineThreats, forcedBlock))
+  const bool blockIsFour = keepsPartnerWithout(h.opponentThreats().partner[forcedBlock], h.lastMove);
+  if (!blockIsFour && h.engineGroupsAfter(engineThreats) && !defusesEveryGroup(engineThreats, forcedBlock))
     return h.lost();
   return value;
 }

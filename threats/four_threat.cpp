@@ -85,8 +85,8 @@ struct BlockedFour {
 /// one partner: counted as possible). Inlined by force into answerFour's shortcut, where the
 /// compiler left it a call once the maps came as a record: 0.4% / 0.3% more search
 /// instructions (20x20 / 15x15) when measured.
-[[gnu::always_inline]] inline bool followUpPossible(StepThreats threats, CellIndex fourCell, CellIndex block, bool blockIsFour,
-                      CellIndex lastFourCell) {
+[[gnu::always_inline]] inline bool followUpPossible(StepThreats threats, CellIndex fourCell, CellIndex block,
+                                                    bool blockIsFour, CellIndex lastFourCell) {
   const auto keepsLink = [&](CellIndex x) {
     const PartnerEntry p = threats.attacker.partner[x];
     return keepsPartnerWithout(p, fourCell) && keepsPartnerWithout(p, block);
@@ -104,7 +104,8 @@ struct BlockedFour {
 }
 
 /// The attacker's links after its four and the block, as linksAfterBlock gives them (of
-/// `four`, only fourCell, block, madeThrees and holdingBlock are read).
+/// `four`, only fourCell, block, madeThrees and holdingBlock are read). Inlined by force
+/// into blockFour (see blockFour for the figure).
 template <Player Attacker>
 [[gnu::always_inline]] inline void blockedLinks(ThreatMap& after, const ThreatMap& before, const Position& position,
                                                 const BlockedFour& four) {
@@ -125,7 +126,8 @@ template <Player Attacker>
 
 /// The attacker's four on fourCell, completed on `block`, that the shortcut of answerFour
 /// leaves open: the block, and the step after it. Out of line, so that the shortcut stays
-/// short where nextFour inlines it.
+/// short where nextFour inlines it (measured with blockedLinks, answerFourInline and the gain
+/// update's inlining: see slideRun).
 template <Player Attacker>
 [[gnu::noinline]] Value blockFour(Position& position, std::int16_t nextDepth, std::uint16_t ply, StepThreats threats,
                                   const BlockedFour& four, CellIndex lastFourCell) {
@@ -148,7 +150,8 @@ template <Player Attacker>
   return Value(-result);
 }
 
-/// answerFour, inlined into nextFour's loop: most fours end at the shortcut.
+/// answerFour, inlined into nextFour's loop: most fours end at the shortcut (see blockFour for
+/// the figure).
 template <Player Attacker>
 [[gnu::always_inline]] inline Value answerFourInline(Position& position, std::int16_t depth, std::uint16_t ply,
                                                      StepThreats threats, CellIndex fourCell, CellIndex lastFourCell) {
@@ -180,8 +183,8 @@ template <Player Attacker>
   if (threats.attacker.groupCount == 0 && !madeApart &&
       (!playsFours(nextDepth) || !followUpPossible(threats, fourCell, block, blockIsFour, lastFourCell)))
     return 0;
-  return blockFour<Attacker>(position, nextDepth, ply, threats, {fourCell, block, blockIsFour, madeThrees, holdingBlock},
-                             lastFourCell);
+  const BlockedFour four{fourCell, block, blockIsFour, madeThrees, holdingBlock};
+  return blockFour<Attacker>(position, nextDepth, ply, threats, four, lastFourCell);
 }
 
 }  // namespace
