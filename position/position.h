@@ -28,6 +28,7 @@ struct StoneCodes {
 };
 constexpr StoneCodes pendingStone(Player p) { return {p, true}; }
 constexpr StoneCodes countedStone(Player p) { return {p, false}; }
+
 /// Number of distinct codes: below 36 in the freestyle build, below 324 in the standard one.
 inline constexpr int CodeLimit = StandardRule ? 324 : 36;
 

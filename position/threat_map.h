@@ -272,7 +272,8 @@ void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c, O
 /// The double-four groups that a stone's links open in `map`, which holds none: `hits` the
 /// windows through `cell` whose two empty cells the stone links (as hitsThrough gives them),
 /// the groups written into `links.groups` and `links.groupCount` as updateOwnThreatMap would
-/// leave them (the rest of `links` is left unwritten), without a copy of the map.
+/// leave them before it unlinks any three the stone kills (the rest of `links` is left
+/// unwritten), without a copy of the map.
 void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& map, const Position& position, CellIndex cell,
                        std::uint32_t hits);
 /// Horizon variant for the engine map: updateOwnThreatMap for a pending engine stone on c (on
