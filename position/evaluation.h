@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "position/line_neighbours.h"
 #include "position/position.h"
 #include "position/window_values.h"
 
@@ -31,11 +32,21 @@ void computeEngineGain(GainTable& table, const Position& position);
 /// opponent's view.
 void computeOpponentGain(GainTable& table, const Position& position);
 /// After placeStone(cell, mover): bring the `target` player's gains up to date.
+/// The tests' plain reference for applyGainDeltasToBoth, which the search calls.
 void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover, Player target);
 /// Both players' gains after placeStone(cell, mover) in one pass over the stone's lines: each
 /// entry ends as the two applyGainDeltas calls leave it. The tables are different ones.
 void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains, const Position& position,
                            CellIndex cell, Player mover);
+/// Reach of a stone's gain changes along each of its four lines: the windows through the
+/// stone hold the cells up to four away; under the standard rule their flank cells lie five
+/// away, and the flank cells of the windows the stone flanks six.
+inline constexpr int GainReach = StandardRule ? 6 : 4;
+/// Whether a stone on `stone` may change the gain of another cell: only the cells of its
+/// four lines within reach can change.
+inline bool gainMayChange(CellIndex cell, CellIndex stone) {
+  return holdsCell(LineNeighbourSetsWithin<GainReach>[stone], cell);
+}
 /// Horizon variant: an engine stone on `cell` is on the board but not yet in the codes;
 /// updates the opponent's gains as if it were.
 void applyOpponentGainDeltasHorizon(GainTable& table, const Position& position, CellIndex cell);

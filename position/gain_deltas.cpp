@@ -154,7 +154,7 @@ using TargetGains = std::array<std::int16_t*, sizeof...(Targets)>;
 
 // body.template operator()<I, Target>() for each target in turn, I its place in the list.
 template <Player... Targets, typename Body>
-[[gnu::always_inline]] inline void forEachTarget(Body&& body) {
+inline void forEachTarget(Body&& body) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (body.template operator()<I, Targets>(), ...);
   }(std::make_index_sequence<sizeof...(Targets)>{});
@@ -179,10 +179,14 @@ template <Player... Targets, typename Body>
 // The codes and the run's sides are read once, whatever the number of targets; each
 // target's lanes are formed from them with its own delta tables and added to its own table.
 // Inlined by force, as applyLine: with two targets the compiler would leave the five-window
-// runs as calls.
-template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
+// runs as calls. These two, slideShortRun out of line and the four-threat search's and the
+// horizon node's forced inlining were measured together: without them, 2.3% / 0.5% more
+// search instructions (15x15 / 20x20).
+template <int L, int Step, StoneCodes Stone, Player... Targets>
 [[gnu::always_inline]] inline void slideRun(TargetGains<Targets...> tables, const WindowCode* codes,
                                             const LineRun& run) {
+  constexpr Player Mover = Stone.player;
+  constexpr int InnerOffset = Stone.throughShift(), FlankOffset = Stone.flankedShift();
   constexpr int s = Step;
   const WindowCode* w = codes + run.first;
   std::array<int, L> code;
@@ -291,98 +295,68 @@ template <int L, int Step, Player Mover, int InnerOffset, int FlankOffset, Playe
   });
 }
 
-// Runs shorter than five windows: lines near the edges.
-template <int D, Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
+// Runs shorter than five windows: lines near the edges. Out of line, so that applyLine
+// inlines the five-window runs alone (see slideRun for the figure).
+template <int D, StoneCodes Stone, Player... Targets>
 [[gnu::noinline]] void slideShortRun(TargetGains<Targets...> tables, const WindowCode* codes, const LineRun& run) {
   constexpr int Step = DirectionStep[D];
   switch (run.length) {
-    case 1: slideRun<1, Step, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run); break;
-    case 2: slideRun<2, Step, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run); break;
-    case 3: slideRun<3, Step, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run); break;
-    case 4: slideRun<4, Step, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run); break;
+    case 1: slideRun<1, Step, Stone, Targets...>(tables, codes, run); break;
+    case 2: slideRun<2, Step, Stone, Targets...>(tables, codes, run); break;
+    case 3: slideRun<3, Step, Stone, Targets...>(tables, codes, run); break;
+    case 4: slideRun<4, Step, Stone, Targets...>(tables, codes, run); break;
     default: break;
   }
 }
 
-template <int D, Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
+template <int D, StoneCodes Stone, Player... Targets>
 [[gnu::always_inline]] inline void applyLine(TargetGains<Targets...> tables, const WindowCode* codes,
                                              const LineRun& run) {
   if (run.length == 5)
-    slideRun<5, DirectionStep[D], Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run);
+    slideRun<5, DirectionStep[D], Stone, Targets...>(tables, codes, run);
   else
-    slideShortRun<D, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, run);
+    slideShortRun<D, Stone, Targets...>(tables, codes, run);
 }
 
-// A window's change times the window's weight.
-[[maybe_unused]] inline int weighted(int w, int delta) { return UnitWindowWeights ? delta : WindowWeight[w] * delta; }
-
-// With window weights other than 1: window by window.
-template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
-void applyWeightedDeltas(std::int16_t* gains, const WindowCode* codes, CellIndex cell) {
-  const GainDeltaTables& delta = GainDelta<Mover, Target>;
-  const auto addToWindow = [gains](int w, int cells, int flanks) {
-    const WindowEntry window = WindowTable[w];
-    for (int i = 0; i < 5; ++i) addTo(gains, window.start + i * window.step, weighted(w, cells));
-    if constexpr (StandardRule)
-      for (int k = 0; k < WindowFlanks[w].count(); ++k) addTo(gains, WindowFlanks[w].cells[k], weighted(w, flanks));
-  };
-  for (const WindowRun& run : CellWindowRanges[cell])
-    for (int w = run.first; w < run.end; ++w) {
-      const int code = codes[w] + InnerOffset;
-      addToWindow(w, delta.inner[code], delta.flank[code]);
-    }
-  if constexpr (StandardRule) {
-    const FlankWindowRow& row = FlankWindows[cell];
-    for (int k = 0; k < row.count(); ++k) {
-      const int w = row.windows[k];
-      const int code = codes[w] + FlankOffset;
-      addToWindow(w, delta.flankedInner[code], delta.flankedFlank[code]);
-    }
-  }
-}
-
-// The codes are read with an offset: 0 normally; in the horizon variant +innerStep for the
-// windows containing the stone and +flankStep for those it flanks, the codes they will have.
-template <Player Mover, int InnerOffset, int FlankOffset, Player... Targets>
+// The changes of a stone on `cell`, its windows read as `Stone` says (the codes they have, or
+// will have once a pending stone counts). The sliding sums add one change per window to
+// every cell it reaches: they hold for windows of weight 1 only.
+template <StoneCodes Stone, Player... Targets>
 void applyDeltas(TargetGains<Targets...> tables, const Position& position, CellIndex cell) {
+  static_assert(UnitWindowWeights, "the sliding sums of the gain changes give every window weight 1");
   const WindowCode* codes = position.windowCodes.data();
-  if constexpr (!UnitWindowWeights) {
-    forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
-      applyWeightedDeltas<Mover, Target, InnerOffset, FlankOffset>(tables[I], codes, cell);
-    });
-  } else {
-    const std::array<LineRun, DirectionCount>& runs = LineRuns[cell];
-    applyLine<0, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, runs[0]);
-    applyLine<1, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, runs[1]);
-    applyLine<2, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, runs[2]);
-    applyLine<3, Mover, InnerOffset, FlankOffset, Targets...>(tables, codes, runs[3]);
-  }
+  const std::array<LineRun, DirectionCount>& runs = LineRuns[cell];
+  applyLine<0, Stone, Targets...>(tables, codes, runs[0]);
+  applyLine<1, Stone, Targets...>(tables, codes, runs[1]);
+  applyLine<2, Stone, Targets...>(tables, codes, runs[2]);
+  applyLine<3, Stone, Targets...>(tables, codes, runs[3]);
 }
 
 // What the full pass adds, along one line of the stone, to the cell k steps from the stone
 // on that line (k = 0 the stone's own cell): each window containing the stone adds its cells'
 // change when the cell lies in it and its flank change when the cell flanks it; under the
 // standard rule the windows the stone flanks do the same with their own changes.
-template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
+template <StoneCodes Stone, Player Target>
 int lineDeltaAt(const WindowCode* codes, const LineRun& run, int k) {
-  const GainDeltaTables& delta = GainDelta<Mover, Target>;
+  constexpr int InnerOffset = Stone.throughShift(), FlankOffset = Stone.flankedShift();
+  const GainDeltaTables& delta = GainDelta<Stone.player, Target>;
   // The cell's place from the run's first cell: window first + t of the run holds the places
   // t .. t + 4 and flanks t - 1 and t + 5.
   const int m = k + run.place;
   const auto inRun = [&](int t) { return t >= 0 && t < run.length; };
   int sum = 0;
   for (int t = m - 4; t <= m; ++t)
-    if (inRun(t)) sum += weighted(run.first + t, delta.inner[codes[run.first + t] + InnerOffset]);
+    if (inRun(t)) sum += delta.inner[codes[run.first + t] + InnerOffset];
   if constexpr (StandardRule) {
     for (const int t : {m - 5, m + 1})
-      if (inRun(t)) sum += weighted(run.first + t, delta.flank[codes[run.first + t] + InnerOffset]);
+      if (inRun(t)) sum += delta.flank[codes[run.first + t] + InnerOffset];
     // The windows the stone flanks: the one before it holds k = -5 .. -1 and is flanked by
     // k = -6 and the stone; the one after it holds k = 1 .. 5 and is flanked by the stone and
     // k = 6.
     const auto addFlanked = [&](int w, bool holds, bool flanks) {
       const int code = codes[w] + FlankOffset;
-      if (holds) sum += weighted(w, delta.flankedInner[code]);
-      if (flanks) sum += weighted(w, delta.flankedFlank[code]);
+      if (holds) sum += delta.flankedInner[code];
+      if (flanks) sum += delta.flankedFlank[code];
     };
     if ((run.sides & Before) && k <= 0 && k >= -6) addFlanked(run.first - 1, k != 0 && k != -6, k == 0 || k == -6);
     if ((run.sides & After) && k >= 0 && k <= 6) addFlanked(run.first + run.length, k != 0 && k != 6, k == 0 || k == 6);
@@ -391,12 +365,14 @@ int lineDeltaAt(const WindowCode* codes, const LineRun& run, int k) {
 }
 
 // What the full pass adds to one cell's gain: only the line of the stone that holds the
-// cell reaches it (every line, for the stone's own cell).
-template <Player Mover, Player Target, int InnerOffset, int FlankOffset>
+// cell reaches it (every line, for the stone's own cell). The horizon node's forced block
+// reads its one gain so; a copy of the table and the whole pass instead cost 1.3% / 2.2% more
+// search instructions (20x20 / 15x15) when measured.
+template <StoneCodes Stone, Player Target>
 int deltaAt(const Position& position, CellIndex cell, CellIndex target) {
   const WindowCode* codes = position.windowCodes.data();
   const std::array<LineRun, DirectionCount>& runs = LineRuns[cell];
-  const auto along = [&](int d, int k) { return lineDeltaAt<Mover, Target, InnerOffset, FlankOffset>(codes, runs[d], k); };
+  const auto along = [&](int d, int k) { return lineDeltaAt<Stone, Target>(codes, runs[d], k); };
   if (target == cell) return along(0, 0) + along(1, 0) + along(2, 0) + along(3, 0);
   // The line, and the distance along it in steps: one step is x + 1 on the row, y + 1 on
   // the other three lines (x - 1 on the anti-diagonal, x + 1 on the diagonal).
@@ -414,14 +390,14 @@ void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell,
   std::int16_t* gains = table.gains.data();
   if (mover == Engine) {
     if (target == Engine)
-      applyDeltas<Engine, 0, 0, Engine>({gains}, position, cell);
+      applyDeltas<countedStone(Engine), Engine>({gains}, position, cell);
     else
-      applyDeltas<Engine, 0, 0, Opponent>({gains}, position, cell);
+      applyDeltas<countedStone(Engine), Opponent>({gains}, position, cell);
   } else {
     if (target == Engine)
-      applyDeltas<Opponent, 0, 0, Engine>({gains}, position, cell);
+      applyDeltas<countedStone(Opponent), Engine>({gains}, position, cell);
     else
-      applyDeltas<Opponent, 0, 0, Opponent>({gains}, position, cell);
+      applyDeltas<countedStone(Opponent), Opponent>({gains}, position, cell);
   }
 }
 
@@ -429,18 +405,18 @@ void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains, con
                            CellIndex cell, Player mover) {
   const TargetGains<Engine, Opponent> tables{engineGains.gains.data(), opponentGains.gains.data()};
   if (mover == Engine)
-    applyDeltas<Engine, 0, 0, Engine, Opponent>(tables, position, cell);
+    applyDeltas<countedStone(Engine), Engine, Opponent>(tables, position, cell);
   else
-    applyDeltas<Opponent, 0, 0, Engine, Opponent>(tables, position, cell);
+    applyDeltas<countedStone(Opponent), Engine, Opponent>(tables, position, cell);
 }
 
 void applyOpponentGainDeltasHorizon(GainTable& table, const Position& position, CellIndex cell) {
-  applyDeltas<Engine, innerStep(Engine), flankStep(Engine), Opponent>({table.gains.data()}, position, cell);
+  applyDeltas<pendingStone(Engine), Opponent>({table.gains.data()}, position, cell);
 }
 
 std::int16_t opponentGainAfterHorizon(const GainTable& table, const Position& position, CellIndex cell,
                                       CellIndex target) {
-  const int delta = deltaAt<Engine, Opponent, innerStep(Engine), flankStep(Engine)>(position, cell, target);
+  const int delta = deltaAt<pendingStone(Engine), Opponent>(position, cell, target);
   return std::int16_t(table.gains[target] + delta);
 }
 

@@ -91,7 +91,6 @@ void buildMoveList(MoveList& list, const Position& position) {
   list.board = position.board.data();
   list.neighbourhood = {};
   list.count = list.cursor = list.lastPicked = list.pickEnd = list.searchEnd = 0;
-  list.moveCell = NoMove;
   for (int s = 0; s < CellCount; ++s) {
     if (position.board[s] == Empty) continue;
     for (int w = 0; w < CellWords; ++w) list.neighbourhood[w] |= SquareCells[s][w];
@@ -111,7 +110,6 @@ void childMoveList(const MoveList& parent, MoveList& child) {
   const CellIndex move = parent.cells[parent.lastPicked];
   child.board = parent.board;
   std::copy_n(parent.cells.begin(), parent.count, child.cells.begin());
-  child.moveCell = move;
   // The last candidate fills the hole the move leaves; the cells new to every square follow.
   std::uint16_t count = std::uint16_t(parent.count - 1);
   child.cells[parent.lastPicked] = parent.cells[count];

@@ -22,7 +22,6 @@ struct MoveList {
   std::uint16_t lastPicked = 0;
   std::uint16_t pickEnd = 0;    ///< end of the range remainingMoves counts (move-count limits)
   std::uint16_t searchEnd = 0;  ///< end of the range pickMove / tryPickMove search (filters)
-  CellIndex moveCell = NoMove;  ///< the move whose neighbours this list added; NoMove at root
 };
 static_assert(std::is_trivially_copyable_v<MoveList>);
 

@@ -13,6 +13,22 @@ namespace vireo {
 /// Code steps of a stone: inside a window, and on one of its flank cells (standard rule).
 constexpr WindowCode innerStep(Player p) { return p == Engine ? 6 : 1; }
 constexpr WindowCode flankStep(Player p) { return p == Engine ? 108 : 36; }
+
+/// How the window codes around a cell see a stone of `player` on it. The searches put a
+/// move's stone byte on the board before its codes (a node places its last move's codes when
+/// it runs): until then the stone is pending, and the windows through the cell are read with
+/// innerStep added, those the cell flanks with flankStep added: the codes they will have. A
+/// counted stone is in the codes already, and its windows are read as they are.
+struct StoneCodes {
+  Player player;
+  bool pending;
+  /// What to add to the code of a window through the cell, and of a window the cell flanks.
+  constexpr WindowCode throughShift() const { return pending ? innerStep(player) : 0; }
+  constexpr WindowCode flankedShift() const { return pending ? flankStep(player) : 0; }
+};
+constexpr StoneCodes pendingStone(Player p) { return {p, true}; }
+constexpr StoneCodes countedStone(Player p) { return {p, false}; }
+
 /// Number of distinct codes: below 36 in the freestyle build, below 324 in the standard one.
 inline constexpr int CodeLimit = StandardRule ? 324 : 36;
 
@@ -38,7 +54,7 @@ constexpr bool isFlankKilledThree(Player p, WindowCode c) {
 }
 
 /// Classes of window codes the searches test, as bits; a CodeSet is any union of them.
-///   freestyle: engine four 24, three 18, two 12; opponent four 4, three 3
+///   freestyle: engine four 24, three 18; opponent four 4, three 3
 ///   standard:  engine k-window 6k + 36 oppFlank; opponent k-window k + 108 engFlank;
 ///              flank-killed threes 126, 162, 198 (engine) and 39, 147, 255 (opponent)
 enum CodeSet : std::uint8_t {
@@ -47,9 +63,8 @@ enum CodeSet : std::uint8_t {
   OpponentFours = 1 << 1,
   EngineThrees = 1 << 2,
   OpponentThrees = 1 << 3,
-  EngineTwos = 1 << 4,
-  EngineKilledThrees = 1 << 5,
-  OpponentKilledThrees = 1 << 6,
+  EngineKilledThrees = 1 << 4,
+  OpponentKilledThrees = 1 << 5,
 };
 constexpr CodeSet operator|(CodeSet a, CodeSet b) { return CodeSet(std::uint8_t(a) | std::uint8_t(b)); }
 
@@ -63,7 +78,6 @@ inline constexpr std::array<std::uint8_t, CodeLimit> CodeClasses = [] {
     if (isLiveFour(Opponent, code)) bits |= OpponentFours;
     if (isLiveThree(Engine, code)) bits |= EngineThrees;
     if (isLiveThree(Opponent, code)) bits |= OpponentThrees;
-    if (isLive(Engine, code, 2)) bits |= EngineTwos;
     if (StandardRule && isFlankKilledThree(Engine, code)) bits |= EngineKilledThrees;
     if (StandardRule && isFlankKilledThree(Opponent, code)) bits |= OpponentKilledThrees;
     classes[c] = bits;

@@ -12,9 +12,46 @@
 
 namespace vireo {
 
-inline constexpr std::int16_t GroupBase = 32000;  ///< partner >= GroupBase: group number + GroupBase
 inline constexpr int MaxGroups = 20;
 inline constexpr int MaxPartners = 8;
+
+/// A cell's partner entry: NoPartner (no partner), a cell (exactly one partner), or a group
+/// entry GroupBase + g (two or more: group g). NoPartner, 32767, lies above the group
+/// entries, so an entry is read only through the helpers below, where that order is
+/// accounted for once.
+using PartnerEntry = std::int16_t;
+inline constexpr PartnerEntry NoPartner = PartnerEntry(NoMove);
+inline constexpr PartnerEntry GroupBase = 32000;
+static_assert(CellCount <= GroupBase && GroupBase + MaxGroups <= NoPartner);
+
+constexpr PartnerEntry cellEntry(CellIndex cell) { return PartnerEntry(cell); }
+constexpr PartnerEntry groupEntry(int g) { return PartnerEntry(GroupBase + g); }
+/// Whether the entry names any partner.
+constexpr bool isLinked(PartnerEntry p) { return p != NoPartner; }
+/// Whether the entry names a group: the cell has two or more partners.
+constexpr bool isGroupRef(PartnerEntry p) { return unsigned(p - GroupBase) < unsigned(MaxGroups); }
+/// Whether the entry names exactly one partner, a cell (NoPartner lies above GroupBase).
+constexpr bool isSinglePartner(PartnerEntry p) { return p < GroupBase; }
+/// Whether the entry names `cell` as the one partner.
+constexpr bool isPartnerCell(PartnerEntry p, CellIndex cell) { return p == cellEntry(cell); }
+/// The one partner of a single-partner entry, and the group of a group entry.
+constexpr CellIndex partnerCell(PartnerEntry p) { return CellIndex(p); }
+constexpr int groupIndex(PartnerEntry p) { return p - GroupBase; }
+/// Whether a cell keeps a partner once the links of `gone` go (a stone took it): partnership
+/// is symmetric, so only a cell whose one partner was `gone` loses its last; a group keeps at
+/// least one member. The cell keeps a four there, in other words.
+constexpr bool keepsPartnerWithout(PartnerEntry p, CellIndex gone) { return isLinked(p) && !isPartnerCell(p, gone); }
+/// keepsPartnerWithout for eight entries at once, each with its own `gone` lane: set where
+/// the partner is lost (or there was none).
+inline Lanes partnerLostLanes(Lanes entries, Lanes gone) {
+  return orLanes(equalLanes(entries, everyLane(NoPartner)), equalLanes(entries, gone));
+}
+
+/// What the side to move loses by, added to its ply number (lossValue): a double four just
+/// made against it is completed two plies on; a double-four cell that its move leaves
+/// standing, four plies on.
+inline constexpr unsigned DoubleFourPlies = 2;
+inline constexpr unsigned SurvivingGroupPlies = 4;
 
 /// A cell with two or more partners (a double-four cell).
 struct PartnerGroup {
@@ -23,12 +60,12 @@ struct PartnerGroup {
   CellIndex owner;      ///< the cell whose partner entry names this group
 };
 
-/// partner[c]: NoMove (no partner), a cell (exactly one partner), or GroupBase + g. Bit c of
-/// `linked` is set exactly when c has a partner, so that the linked cells of a region are
-/// found with a few word operations. Copied by the search nodes: fixed size, no heap.
+/// partner[c]: c's partner entry. Bit c of `linked` is set exactly when c has a partner, so
+/// that the linked cells of a region are found with a few word operations. Copied by the
+/// search nodes: fixed size, no heap.
 struct ThreatMap {
   CellBits linked;
-  std::array<std::int16_t, CellCount> partner;
+  std::array<PartnerEntry, CellCount> partner;
   std::array<PartnerGroup, MaxGroups> groups;
   std::uint16_t groupCount;
 };
@@ -36,9 +73,7 @@ static_assert(sizeof(PartnerGroup) == 2 * (MaxPartners + 2));
 static_assert(offsetof(ThreatMap, groupCount) == 8 * CellWords + 2 * CellCount + MaxGroups * sizeof(PartnerGroup));
 static_assert(std::is_trivially_copyable_v<ThreatMap>);
 
-inline bool hasPartner(const ThreatMap& map, CellIndex c) { return map.partner[c] != std::int16_t(NoMove); }
-inline bool isGroupRef(std::int16_t p) { return p != std::int16_t(NoMove) && p >= GroupBase; }
-inline bool isSinglePartner(std::int16_t p) { return p != std::int16_t(NoMove) && p < GroupBase; }
+inline bool hasPartner(const ThreatMap& map, CellIndex c) { return isLinked(map.partner[c]); }
 
 /// The codes of each single class of CodeSet (by bit number): every class holds at most three
 /// codes; unused slots hold a code no window can have.
@@ -123,7 +158,9 @@ class RunMatcher {
       if (codeIn(WindowCode(position.windowCodes[run.first + i] + shift_), codes_)) hits |= 1u << i;
     return hits;
   }
-  /// Bit 8d + i set for window i of the cell's run in direction d when it matches.
+  /// Bit 8d + i set for window i of the cell's run in direction d when it matches. Inlined
+  /// by force, as forEachHitThrough and withOwnStone: without the three, 1.0% more search
+  /// instructions on 15x15 when measured (20x20 unchanged).
   [[gnu::always_inline]] std::uint32_t hitsThrough(const Position& position, CellIndex cell) const {
     const std::array<WindowRun, DirectionCount>& runs = CellWindowRanges[cell];
     if (const std::uint32_t valid = RunLaneMasks[cell]; single_ && valid != 0) {
@@ -163,7 +200,8 @@ inline void twoEmptyCells(const Position& position, int start, int step, CellInd
 
 /// Calls visit(a, b) with the two empty cells, in line order, of every window through `cell`
 /// whose bit (as hitsThrough gives them) is set in `hits`, direction by direction in window
-/// order, until visit returns false; false when it was stopped.
+/// order, until visit returns false; false when it was stopped. Inlined by force: see
+/// hitsThrough.
 template <typename Visit>
 [[gnu::always_inline]] inline bool forEachHitThrough(const Position& position, CellIndex cell, std::uint32_t hits,
                                                      Visit&& visit) {
@@ -176,32 +214,40 @@ template <typename Visit>
   return true;
 }
 
-/// As forEachHitThrough, for the windows through `cell` that the matcher finds.
-template <typename Visit>
-bool forEachMatchThrough(const Position& position, CellIndex cell, const RunMatcher& matcher, Visit&& visit) {
-  return forEachHitThrough(position, cell, matcher.hitsThrough(position, cell), visit);
-}
-
-/// Bit k set for each window FlankWindows[cell].windows[k] whose code belongs to the single
-/// class `codes` (standard rule; 0 under the freestyle rule, where no window has flanks).
-[[gnu::always_inline]] inline unsigned flankedHits(const Position& position, CellIndex cell, CodeSet codes) {
+/// Bit k set for each window FlankWindows[cell].windows[k] whose code plus `shift` belongs to
+/// the single class `codes` (standard rule; 0 under the freestyle rule, where no window has
+/// flanks). This and the three below are inlined by force: without them, 1.8% / 0.1% more
+/// search instructions (15x15 / 20x20) when measured.
+[[gnu::always_inline]] inline unsigned flankedHits(const Position& position, CellIndex cell, CodeSet codes,
+                                                   WindowCode shift = 0) {
   if constexpr (!StandardRule) return 0;
   const FlankWindowRow& row = FlankWindows[cell];
   const WindowCode* code = position.windowCodes.data();
   const Lanes flanked = gatherLanes([&](int k) { return code[row.windows[k]]; });
-  return RunMatcher(codes).matchLanes(flanked) & ((1u << row.count()) - 1);
+  return RunMatcher(codes, shift).matchLanes(flanked) & ((1u << row.count()) - 1);
 }
 
-/// What a stone of a player on a cell (already in the codes) does to the player's map besides
-/// taking the cell's own links: the live threes through the cell (as hitsThrough gives them)
-/// and, under the standard rule, the threes it kills from a flank cell (as flankedHits).
+/// The live threes of the stone's player through `cell` with the stone (bits as hitsThrough
+/// gives them).
+[[gnu::always_inline]] inline std::uint32_t threesThrough(const Position& position, CellIndex cell, StoneCodes stone) {
+  return RunMatcher(threeCodes(stone.player), stone.throughShift()).hitsThrough(position, cell);
+}
+/// Standard rule: the threes of the stone's player that the stone on `cell` kills from a
+/// flank cell (bits as flankedHits gives them): live threes without it.
+[[gnu::always_inline]] inline unsigned threesKilled(const Position& position, CellIndex cell, StoneCodes stone) {
+  return flankedHits(position, cell, killedThreeCodes(stone.player), stone.flankedShift());
+}
+
+/// What a stone of a player on a cell does to the player's map besides taking the cell's own
+/// links: the live threes it makes through the cell (threesThrough) and, under the standard
+/// rule, the threes it kills from a flank cell (threesKilled).
 struct OwnStoneThrees {
   std::uint32_t made;
   unsigned killed;
 };
-[[gnu::always_inline]] inline OwnStoneThrees ownStoneThrees(const Position& position, Player player, CellIndex cell) {
-  return {RunMatcher(threeCodes(player)).hitsThrough(position, cell),
-          flankedHits(position, cell, killedThreeCodes(player))};
+[[gnu::always_inline]] inline OwnStoneThrees ownStoneThrees(const Position& position, CellIndex cell,
+                                                           StoneCodes stone) {
+  return {threesThrough(position, cell, stone), threesKilled(position, cell, stone)};
 }
 
 /// The player's map built from scratch: live threes in ascending window order.
@@ -217,16 +263,21 @@ inline void unlinkCell(ThreatMap& map, CellIndex c) {
 }
 /// Standard rule: remove the one partnership a-b.
 void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b);
-/// Link the two empty cells (earlier, later in line order) of every window through c, in
-/// ascending window order, whose code belongs to `codes`.
-void linkThreesThrough(ThreatMap& map, const Position& position, CellIndex c, CodeSet codes);
 /// Bring player's map up to date after a stone of `stone` on c (codes include the stone).
+/// The tests' plain reference for updateOwnThreatMap, withOwnStone and withoutCell.
 void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone);
 /// As updateThreatMap for the player's own stone on c, with the threes it makes and kills
 /// already found.
 void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c, OwnStoneThrees threes);
-/// Horizon variant for the engine map: an engine stone on c is on the board but not yet in
-/// the codes.
+/// The double-four groups that a stone's links open in `map`, which holds none: `hits` the
+/// windows through `cell` whose two empty cells the stone links (as hitsThrough gives them),
+/// the groups written into `links.groups` and `links.groupCount` as updateOwnThreatMap would
+/// leave them before it unlinks any three the stone kills (the rest of `links` is left
+/// unwritten), without a copy of the map.
+void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& map, const Position& position, CellIndex cell,
+                       std::uint32_t hits);
+/// Horizon variant for the engine map: updateOwnThreatMap for a pending engine stone on c (on
+/// the board, not yet in the codes).
 void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, CellIndex c);
 
 }  // namespace vireo

@@ -12,12 +12,8 @@ namespace {
 
 /// Whether a stone on `cell` defuses the groups `from` .. groupCount-1 of `attacker`.
 bool defusesGroupsFrom(const ThreatMap& attacker, int from, CellIndex cell) {
-  for (int g = from; g < attacker.groupCount; ++g) {
-    const PartnerGroup& group = attacker.groups[g];
-    const bool defused =
-        group.owner == cell || (group.count <= 2 && (group.members[0] == cell || group.members[1] == cell));
-    if (!defused) return false;
-  }
+  for (int g = from; g < attacker.groupCount; ++g)
+    if (!defuses(attacker.groups[g], cell)) return false;
   return true;
 }
 
@@ -27,14 +23,9 @@ bool defusesEveryGroup(const ThreatMap& attacker, CellIndex cell) { return defus
 
 void countCovers(CoverCounts& covers, const ThreatMap& attacker) {
   covers.fill(0);
-  for (int g = 0; g < attacker.groupCount; ++g) {
-    const PartnerGroup& group = attacker.groups[g];
-    ++covers[group.owner];
-    if (group.count == 2) {
-      ++covers[group.members[0]];
-      ++covers[group.members[1]];
-    }
-  }
+  for (int g = 0; g < attacker.groupCount; ++g)
+    for (const CellIndex cell : defusingCells(attacker.groups[g]))
+      if (cell != NoMove) ++covers[cell];
 }
 
 namespace {
@@ -73,10 +64,7 @@ std::uint16_t keepDefences(MoveList& list, const ThreatMap& attacker, const Thre
       keep(CellIndex(w * 64 + std::countr_zero(linked)));
   // A cell that defuses every group defuses the first: its owner or one of its two members;
   // the other groups are left to check.
-  const PartnerGroup& group = attacker.groups[0];
-  const std::array<CellIndex, 3> defusing{group.owner, group.count == 2 ? group.members[0] : NoMove,
-                                          group.count == 2 ? group.members[1] : NoMove};
-  for (const CellIndex cell : defusing)
+  for (const CellIndex cell : defusingCells(attacker.groups[0]))
     if (cell < CellCount && holdsCell(list.neighbourhood, cell) && !hasPartner(defender, cell) &&
         defusesGroupsFrom(attacker, 1, cell))
       keep(cell);

@@ -10,6 +10,17 @@
 
 namespace vireo {
 
+/// The cells whose stone defuses `group`: its owner and, when it has exactly two partners,
+/// both of them; NoMove in the places left.
+inline std::array<CellIndex, 3> defusingCells(const PartnerGroup& group) {
+  const bool pair = group.count == 2;
+  return {group.owner, pair ? group.members[0] : NoMove, pair ? group.members[1] : NoMove};
+}
+/// Whether a stone on `cell` defuses `group`: `cell` is one of its defusingCells.
+inline bool defuses(const PartnerGroup& group, CellIndex cell) {
+  return group.owner == cell || (group.count == 2 && (group.members[0] == cell || group.members[1] == cell));
+}
+
 /// Per cell: the number of the attacker's double-four groups a stone there defuses.
 using CoverCounts = std::array<std::uint8_t, CellCount>;
 

@@ -5,14 +5,13 @@
 #include <bit>
 #include <cassert>
 
-#include "position/link_rules.h"
+#include "position/line_neighbours.h"
+#include "position/record_copy.h"
 #include "position/simd.h"
 #include "search/control.h"
 #include "search/defence.h"
 #include "search/node.h"
 #include "threats/four_threat.h"
-#include "threats/line_neighbours.h"
-#include "threats/record_copy.h"
 
 namespace vireo {
 
@@ -77,18 +76,9 @@ class ReplyCells {
   std::array<CellIndex, 7 + 24 + 8> tail_;
 };
 
-/// Reach of a stone's gain changes along each of its four lines: the windows through the
-/// stone hold the cells up to four away; under the standard rule their flank cells lie five
-/// away, and the flank cells of the windows the stone flanks six.
-inline constexpr int GainReach = StandardRule ? 6 : 4;
-
-/// Whether a stone on `stone` may change the gains of another cell: only the cells of its
-/// four lines within reach can change.
-inline bool gainMayChange(CellIndex cell, CellIndex stone) {
-  return holdsCell(LineNeighbourSetsWithin<GainReach>[stone], cell);
-}
-
-/// The static values eval + gain of the eight cells of a block, 16-bit.
+/// The static values eval + gain of the eight cells of a block, 16-bit. Inlined by force, as
+/// Horizon::engineGroupsAfter: without the two, 1.2% more search instructions on 15x15 when
+/// measured (20x20 unchanged).
 [[gnu::always_inline]] inline Lanes replyValues(const CellIndex* block, const GainTable& gains, Lanes eval) {
   return addLanes(eval, gatherCellLanes(block, [&](CellIndex c) { return gains.gains[c]; }));
 }
@@ -104,61 +94,19 @@ constexpr bool oneHitPerLine(std::uint32_t hits) {
 }
 
 /// Whether a cell on the lines of `cell` within four steps, `other` aside, has a partner.
-inline bool linkedNear(const ThreatMap& map, CellIndex cell, std::int16_t other) {
+inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other) {
   CellBits near = LineNeighbourSets[cell];
-  if (other != std::int16_t(NoMove)) removeCell(near, other);
+  if (isLinked(other)) removeCell(near, partnerCell(other));
   std::uint64_t linked = 0;
   for (int w = 0; w < CellWords; ++w) linked |= map.linked[w] & near[w];
   return linked != 0;
 }
 
-/// The double-four groups that the Engine's last move opens in links that hold none before
-/// it, written into `links.groups` and `links.groupCount` (the rest of `links` is left
-/// unwritten). Without groups every link is one partner, and the move's update removes
-/// lastMove's link, then links the two empty cells of each Engine two through the move (a
-/// three with it), in window order: the links are followed here in that order on the cells
-/// they touch, without a copy of the map, by the map's own linking rules (link_rules.h), so
-/// the groups are those of the update.
-[[gnu::noinline]] void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& engineThreats, const Position& position,
-                                         CellIndex lastMove, std::uint32_t hits) {
-  // The partner entries of the touched cells as the update leaves them so far, over the
-  // map's entries (lastMove's partner is left with none), and the groups in `links`.
-  struct TouchedCells {
-    struct Touched {
-      CellIndex cell;
-      std::int16_t partner;
-    };
-    const ThreatMap& map;
-    std::int16_t freed;
-    ThreatMap& links;
-    std::array<Touched, 2 * DirectionCount * 5> touched;
-    int count = 0;
-
-    // Searched from the newest: a link reads and writes its own two cells in turn.
-    std::int16_t& entry(CellIndex x) {
-      for (int i = count - 1; i >= 0; --i)
-        if (touched[i].cell == x) return touched[i].partner;
-      touched[count] = {x, std::int16_t(x) == freed ? std::int16_t(NoMove) : map.partner[x]};
-      return touched[count++].partner;
-    }
-    std::int16_t partner(CellIndex x) { return entry(x); }
-    void setFirstPartner(CellIndex x, std::int16_t p) { entry(x) = p; }
-    void setPartner(CellIndex x, std::int16_t p) { entry(x) = p; }
-    PartnerGroup& group(int g) { return links.groups[g]; }
-    std::uint16_t& groupCount() { return links.groupCount; }
-  };
-  TouchedCells store{engineThreats, engineThreats.partner[lastMove], links, {}};
-  links.groupCount = 0;
-  forEachHitThrough(position, lastMove, hits, [&](CellIndex a, CellIndex b) {
-    link_rules::linkPartnered(store, a, b, [&] { link_rules::linkGrouped(store, a, b); });
-    return true;
-  });
-}
-
 /// Whether the Engine's links `engineThreats` hold a double-four cell once its move on
 /// lastMove counts; their groups are then in `links.groups` and `links.groupCount` (the rest
 /// of `links` may be left unwritten). The move is on the board but not in the codes, so its
-/// windows are read one stone short.
+/// windows are read one stone short. Inlined by force into the horizon node (measured with
+/// the four-threat search's and the gain update's inlining: see slideRun).
 [[gnu::always_inline]] inline bool engineGroupsAfterMove(ThreatMap& links, const ThreatMap& engineThreats,
                                                         const Position& position, CellIndex lastMove) {
   if (engineThreats.groupCount == 0) {
@@ -166,7 +114,7 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, std::int16_t other)
     // threes link their two empty cells, which lie on the move's lines within four steps.
     // With no other linked cell there, a made link can only meet another made link, and
     // only one on the same line.
-    const std::uint32_t hits = RunMatcher(EngineTwos).hitsThrough(position, lastMove);
+    const std::uint32_t hits = threesThrough(position, lastMove, pendingStone(Engine));
     if (hits == 0) return false;
     if (oneHitPerLine(hits) && !linkedNear(engineThreats, lastMove, engineThreats.partner[lastMove])) return false;
     groupsOfMadeLinks(links, engineThreats, position, lastMove, hits);
@@ -174,7 +122,7 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, std::int16_t other)
     // Under the standard rule the update then unlinks the threes the move flanks, which may
     // close groups: the whole update decides. It only takes links away, so without groups
     // there is none after it either.
-    if (flankedHits(position, lastMove, EngineThrees) == 0) return true;
+    if (threesKilled(position, lastMove, pendingStone(Engine)) == 0) return true;
   }
   copyThreatMap(links, engineThreats);
   updateEngineThreatMapHorizon(links, position, lastMove);
@@ -195,10 +143,12 @@ struct Horizon {
   const ThreatMap& engineThreats() const { return parent.threatsOf(Engine); }
   Value clamped(Value v) const { return clampToWindow(v, alpha, beta); }
   /// The Opponent loses: the Engine completes five two moves on.
-  Value lost() const { return clamped(lossValue(ply + 4u)); }
+  Value lost() const { return clamped(lossValue(ply + SurvivingGroupPlies)); }
   /// Whether the Engine's double-four cells cannot change a result: it is alpha already, and
   /// the loss they may bring (fewer answers, or none) is not above alpha either.
-  bool standsAgainstDoubleFours(Value result) const { return result == alpha && lossValue(ply + 4u) <= alpha; }
+  bool standsAgainstDoubleFours(Value result) const {
+    return result == alpha && lossValue(ply + SurvivingGroupPlies) <= alpha;
+  }
   /// The Opponent's gains with the Engine's last move counted. The entry of lastMove, where
   /// no answer goes, holds alpha - eval: its static value is alpha, which raises no best.
   void opponentGainsAfter(GainTable& gains) const {
@@ -212,7 +162,7 @@ struct Horizon {
   }
   /// Whether the Engine's links hold a double-four cell once its last move counts; their
   /// groups are then in `links.groups` and `links.groupCount` (the rest of `links` may be
-  /// left unwritten).
+  /// left unwritten). Inlined by force: see replyValues.
   [[gnu::always_inline]] bool engineGroupsAfter(ThreatMap& links) const {
     return engineGroupsAfterMove(links, engineThreats(), position, lastMove);
   }
@@ -261,8 +211,8 @@ Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
   // A block that makes no four and leaves a double-four cell loses. The Opponent's block is
   // a four when forcedBlock keeps a partner without lastMove.
   ThreatMap engineThreats;
-  if (!partnerSurvives(h.opponentThreats(), forcedBlock, h.lastMove) && h.engineGroupsAfter(engineThreats) &&
-      !defusesEveryGroup(engineThreats, forcedBlock))
+  const bool blockIsFour = keepsPartnerWithout(h.opponentThreats().partner[forcedBlock], h.lastMove);
+  if (!blockIsFour && h.engineGroupsAfter(engineThreats) && !defusesEveryGroup(engineThreats, forcedBlock))
     return h.lost();
   return value;
 }
@@ -273,25 +223,24 @@ Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
 /// lanes drop out with the rest (its stone defuses nothing and makes no four).
 Value answerDoubleFours(const Horizon& h, const ReplyCells& cells, const GainTable& gains,
                         const ThreatMap& engineThreats) {
-  // A cell that defuses every group defuses the first: its owner or one of its two members.
-  const PartnerGroup& first = engineThreats.groups[0];
+  // A cell that defuses every group defuses the first.
+  const std::array<CellIndex, 3> first = defusingCells(engineThreats.groups[0]);
   const auto defusing = [&](CellIndex cell) {
     return everyLane(std::int16_t(defusesEveryGroup(engineThreats, cell) ? cell : NoMove));
   };
-  const bool pair = first.count == 2;
-  const Lanes defuse0 = defusing(first.owner), defuse1 = pair ? defusing(first.members[0]) : everyLane(NoMove),
-              defuse2 = pair ? defusing(first.members[1]) : everyLane(NoMove);
-  // The Opponent's stone makes a four where a partner is left once lastMove's links go: a
-  // partner other than lastMove (a group keeps at least one).
+  const bool pair = first[1] != NoMove;
+  const Lanes defuse0 = defusing(first[0]), defuse1 = pair ? defusing(first[1]) : everyLane(NoMove),
+              defuse2 = pair ? defusing(first[2]) : everyLane(NoMove);
+  // The Opponent's stone makes a four where a partner is left once lastMove's links go.
   const ThreatMap& opponentThreats = h.opponentThreats();
-  const Lanes none = everyLane(NoMove), last = everyLane(std::int16_t(h.lastMove));
+  const Lanes last = everyLane(std::int16_t(h.lastMove));
   const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1)), least = everyLane(INT16_MIN);
   Lanes best = everyLane(h.alpha);
-  Lanes allDropped = equalLanes(none, none);  // every lane set until an answer is met
+  Lanes allDropped = equalLanes(last, last);  // every lane set until an answer is met
   const bool reached = !cells.forEachBlock([&](const CellIndex* block) {
     const Lanes cell = loadLanes(block);
     const Lanes partner = gatherCellLanes(block, [&](CellIndex x) { return opponentThreats.partner[x]; });
-    const Lanes noFour = orLanes(orLanes(equalLanes(partner, none), equalLanes(partner, last)), equalLanes(cell, last));
+    const Lanes noFour = orLanes(partnerLostLanes(partner, last), equalLanes(cell, last));
     const Lanes dropped = dropLanes(equalToAny(cell, defuse0, defuse1, defuse2), noFour);
     allDropped = keepLanes(allDropped, dropped);
     best = maxLanes(best, selectLanes(dropped, least, replyValues(block, gains, eval)));
@@ -310,14 +259,14 @@ Value opponentLeaf(Position& position, const SearchPly* node, Value alpha, Value
 
   // The Engine's last move and what it made.
   const CellIndex lastMove = lastPickedCell(parent.moves);
-  const std::int16_t fourPartner = parent.threatsOf(Engine).partner[lastMove];
+  const PartnerEntry fourPartner = parent.threatsOf(Engine).partner[lastMove];
   const Horizon h{position, parent, lastMove, node->ply, node->eval, alpha, beta};
 
   // Two fours at once: the Engine completes five next.
-  if (isGroupRef(fourPartner)) return h.clamped(lossValue(h.ply + 2u));
+  if (isGroupRef(fourPartner)) return h.clamped(lossValue(h.ply + DoubleFourPlies));
 
   // One four: the block is the only answer.
-  if (isSinglePartner(fourPartner)) return answerForcedBlock(h, CellIndex(fourPartner));
+  if (isSinglePartner(fourPartner)) return answerForcedBlock(h, partnerCell(fourPartner));
 
   // No four: any candidate may answer. A cell among the parent's first ones, out of the
   // move's reach, that reaches beta settles the best static value without the Opponent's

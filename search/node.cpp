@@ -4,14 +4,14 @@
 #include <cassert>
 
 #include "hashing/transposition.h"
+#include "position/map_updates.h"
+#include "position/record_copy.h"
 #include "search/control.h"
 #include "search/defence.h"
 #include "search/limits.h"
 #include "search/move_picker.h"
 #include "search/self_check.h"
 #include "threats/four_threat.h"
-#include "threats/map_updates.h"
-#include "threats/record_copy.h"
 
 namespace vireo {
 
@@ -221,7 +221,7 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
 
   // Step 2. The other side has just made two fours at once and completes five next.
   const ThreatMap& parentOther = parent.threatsOf(Other);
-  if (isGroupRef(parentOther.partner[lastMove])) return clampToWindow(lossValue(ply + 2u), alpha, beta);
+  if (isGroupRef(parentOther.partner[lastMove])) return clampToWindow(lossValue(ply + DoubleFourPlies), alpha, beta);
 
   // Step 3. The last move enters the hash and the window codes (lifted again on every
   // return).
@@ -259,7 +259,7 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
     return clampToWindow(loss, alpha, beta);
   };
 
-  if (lost) return decided(lossValue(ply + 4u));
+  if (lost) return decided(lossValue(ply + SurvivingGroupPlies));
 
   // A full board offers no move: a draw.
   if (forcedBlock == NoMove && remainingMoves(node.moves) == 0) {

@@ -28,8 +28,8 @@ struct SearchPly {
   std::array<GainTable, 2> gains;           ///< per player (gainsOf)
   std::array<const ThreatMap*, 2> threats;  ///< per player: the parent's map when the move left it as it was
   std::array<ThreatMap, 2> threatCopies;    ///< per player: the map the move changed
-  /// Room for the node order taken one move at a time (a SelectionOrder), for nodes whose
-  /// moves are all answered by the horizon node.
+  /// Room for the node order that the move picker's first scan builds (a SelectionOrder): its
+  /// keys serve the picks after that scan and the sort of the rest.
   alignas(SelectionOrder) unsigned char selection[sizeof(SelectionOrder)];
 
   GainTable& gainsOf(Player p) { return gains[p - Engine]; }

@@ -4,16 +4,11 @@
 #include <array>
 #include <bit>
 
-#include "threats/line_neighbours.h"
+#include "position/line_neighbours.h"
 
 namespace vireo {
 
 namespace {
-
-/// Plies from a four to the five that follows a double four, and to the five that follows
-/// a block leaving a double-four cell.
-constexpr unsigned DoubleFourPlies = 2;
-constexpr unsigned SurvivingGroupPlies = 4;
 
 /// Most links one stone may add while no cell of the map has two partners, for a link that
 /// holds the block to be left out: each link opens at most two groups, and no cell has more
@@ -67,142 +62,146 @@ std::uint32_t windowsHolding(CellIndex cell, CellIndex other) {
   return ((0x1fu << first >> 8) & 0x1fu) << (8 * line.direction);
 }
 
+/// Both players' links as a step enters.
+struct StepThreats {
+  const ThreatMap& attacker;
+  const ThreatMap& defender;
+};
+
+/// The attacker's four that answerFour reads before its stone counts, and its block.
+struct BlockedFour {
+  CellIndex fourCell;          ///< the four's stone: its byte is set, its codes are not in yet
+  CellIndex block;             ///< the four's completion cell, the defender's one answer
+  bool blockIsFour;            ///< the block makes a four of the defender's own
+  std::uint32_t madeThrees;    ///< the live threes the four's stone makes (threesThrough)
+  std::uint32_t holdingBlock;  ///< the windows through fourCell that hold the block (windowsHolding)
+};
+
 /// Whether the attacker may still have a four to play after the block, when neither its four
 /// nor the block leaves it a new link (every new three holds the block) and it holds no double-four
 /// cell: a cell keeps a partner then only when it had one other than fourCell and the block.
 /// The candidates are the cells near the previous four, or the completion of the defender's
 /// counter-four when the block makes one (a counter-four read as a group could dissolve into
-/// one partner: counted as possible).
-bool followUpPossible(const ThreatMap& attackerThreats, const ThreatMap& defenderThreats, bool blockIsFour,
-                      CellIndex fourCell, CellIndex block, CellIndex lastFourCell) {
+/// one partner: counted as possible). Inlined by force into answerFour's shortcut, where the
+/// compiler left it a call once the maps came as a record: 0.4% / 0.3% more search
+/// instructions (20x20 / 15x15) when measured.
+[[gnu::always_inline]] inline bool followUpPossible(StepThreats threats, CellIndex fourCell, CellIndex block,
+                                                    bool blockIsFour, CellIndex lastFourCell) {
   const auto keepsLink = [&](CellIndex x) {
-    const std::int16_t p = attackerThreats.partner[x];
-    return p != std::int16_t(NoMove) && p != std::int16_t(fourCell) && p != std::int16_t(block);
+    const PartnerEntry p = threats.attacker.partner[x];
+    return keepsPartnerWithout(p, fourCell) && keepsPartnerWithout(p, block);
   };
   if (blockIsFour) {
-    const std::int16_t counter = defenderThreats.partner[block];
-    return isGroupRef(counter) || keepsLink(CellIndex(counter));
+    const PartnerEntry counter = threats.defender.partner[block];
+    return isGroupRef(counter) || keepsLink(partnerCell(counter));
   }
   // The linked cells near the previous four, a word at a time.
   const CellBits& near = LineNeighbourSets[lastFourCell];
   for (int w = 0; w < CellWords; ++w)
-    for (std::uint64_t bits = attackerThreats.linked[w] & near[w]; bits != 0; bits &= bits - 1)
+    for (std::uint64_t bits = threats.attacker.linked[w] & near[w]; bits != 0; bits &= bits - 1)
       if (keepsLink(CellIndex(w * 64 + std::countr_zero(bits)))) return true;
   return false;
 }
 
-/// As flankedHits for the threes the attacker's stone on `cell` kills, read while the stone
-/// is not in the codes yet: a window it flanks holds one then when its code plus the stone's
-/// flank step is a killed three.
-template <Player Attacker>
-[[gnu::always_inline]] inline unsigned threesKilledBy(const Position& position, CellIndex cell) {
-  if constexpr (!StandardRule) return 0;
-  const FlankWindowRow& row = FlankWindows[cell];
-  const WindowCode* code = position.windowCodes.data();
-  const Lanes flanked = gatherLanes([&](int k) { return code[row.windows[k]]; });
-  return RunMatcher(killedThreeCodes(Attacker), flankStep(Attacker)).matchLanes(flanked) & ((1u << row.count()) - 1);
-}
-
-/// The attacker's links after its four and the block, as linksAfterBlock gives them;
-/// holdingBlock: the windows through fourCell that hold the block (windowsHolding).
+/// The attacker's links after its four and the block, as linksAfterBlock gives them (of
+/// `four`, only fourCell, block, madeThrees and holdingBlock are read). Inlined by force
+/// into blockFour (see blockFour for the figure).
 template <Player Attacker>
 [[gnu::always_inline]] inline void blockedLinks(ThreatMap& after, const ThreatMap& before, const Position& position,
-                                                CellIndex fourCell, CellIndex block, std::uint32_t madeThrees,
-                                                std::uint32_t holdingBlock) {
+                                                const BlockedFour& four) {
+  const CellIndex fourCell = four.fourCell;
   copyThreatMap(after, before);
   // The threes that hold the block link it to another cell, and the block's stone takes those
   // links again. Without a cell of two partners, and with few links, no limit of the map can
   // drop a link, so the others come out the same when those are left out. (Under the standard
   // rule the four's own stones flank every three through the four and the block.)
-  std::uint32_t linked = madeThrees;
+  std::uint32_t linked = four.madeThrees;
   if constexpr (!StandardRule)
-    if (const std::uint32_t holding = holdingBlock & madeThrees;
-        holding != 0 && before.groupCount == 0 && std::popcount(madeThrees) <= MaxLinksWithoutLimits)
+    if (const std::uint32_t holding = four.holdingBlock & four.madeThrees;
+        holding != 0 && before.groupCount == 0 && std::popcount(four.madeThrees) <= MaxLinksWithoutLimits)
       linked &= ~holding;
-  updateOwnThreatMap(after, position, fourCell, {linked, threesKilledBy<Attacker>(position, fourCell)});
-  unlinkCell(after, block);
+  updateOwnThreatMap(after, position, fourCell, {linked, threesKilled(position, fourCell, pendingStone(Attacker))});
+  unlinkCell(after, four.block);
 }
 
 /// The attacker's four on fourCell, completed on `block`, that the shortcut of answerFour
 /// leaves open: the block, and the step after it. Out of line, so that the shortcut stays
-/// short where nextFour inlines it.
+/// short where nextFour inlines it (measured with blockedLinks, answerFourInline and the gain
+/// update's inlining: see slideRun).
 template <Player Attacker>
-[[gnu::noinline]] Value blockFour(Position& position, std::int16_t nextDepth, std::uint16_t ply,
-                                  const ThreatMap& defenderThreats, const ThreatMap& attackerThreats,
-                                  CellIndex fourCell, CellIndex block, bool blockIsFour, std::uint32_t madeThrees,
-                                  std::uint32_t holdingBlock, CellIndex lastFourCell) {
+[[gnu::noinline]] Value blockFour(Position& position, std::int16_t nextDepth, std::uint16_t ply, StepThreats threats,
+                                  const BlockedFour& four, CellIndex lastFourCell) {
   constexpr Player Defender = otherPlayer(Attacker);
   ThreatMap attacker;
-  blockedLinks<Attacker>(attacker, attackerThreats, position, fourCell, block, madeThrees, holdingBlock);
+  blockedLinks<Attacker>(attacker, threats.attacker, position, four);
 
   // A quiet block that leaves a double-four cell standing loses at once: a cell that keeps
   // two partners without the block, which is one of a group once the block's links are gone.
-  if (!blockIsFour && attacker.groupCount != 0) return lossValue(ply + SurvivingGroupPlies);
+  if (!four.blockIsFour && attacker.groupCount != 0) return lossValue(ply + SurvivingGroupPlies);
   if (!playsFours(nextDepth)) return 0;
 
-  const PlacedStone four(position, fourCell, Attacker);
+  const PlacedStone fourStone(position, four.fourCell, Attacker);
   ThreatMap defenderCopy;
-  const ThreatMap& defender = withoutCell(defenderCopy, defenderThreats, fourCell);
-  position.board[block] = Defender;
-  const Value result = nextFour<Attacker>(position, nextDepth, std::uint16_t(ply + 1), attacker, defender, block,
+  const ThreatMap& defender = withoutCell(defenderCopy, threats.defender, four.fourCell);
+  position.board[four.block] = Defender;
+  const Value result = nextFour<Attacker>(position, nextDepth, std::uint16_t(ply + 1), attacker, defender, four.block,
                                           lastFourCell);
-  position.board[block] = Empty;
+  position.board[four.block] = Empty;
   return Value(-result);
 }
 
-/// answerFour, inlined into nextFour's loop: most fours end at the shortcut.
+/// answerFour, inlined into nextFour's loop: most fours end at the shortcut (see blockFour for
+/// the figure).
 template <Player Attacker>
 [[gnu::always_inline]] inline Value answerFourInline(Position& position, std::int16_t depth, std::uint16_t ply,
-                                                     const ThreatMap& defenderThreats,
-                                                     const ThreatMap& attackerThreats, CellIndex fourCell,
-                                                     CellIndex lastFourCell) {
+                                                     StepThreats threats, CellIndex fourCell, CellIndex lastFourCell) {
   if (depth <= ThreatDepthFloor) return 0;
 
   // The four's completion cell, or a double four that wins outright.
-  const std::int16_t partner = attackerThreats.partner[fourCell];
+  const PartnerEntry partner = threats.attacker.partner[fourCell];
   if (isGroupRef(partner)) return lossValue(ply + DoubleFourPlies);
-  if (partner == std::int16_t(NoMove)) return 0;
-  const CellIndex block = CellIndex(partner);
+  if (!isLinked(partner)) return 0;
+  const CellIndex block = partnerCell(partner);
 
   // Whether the block makes a four of the defender's own, read before the four's stone takes
   // fourCell out of the defender's links. Without one, the shortcut below may end the proof;
   // with one, only a further step can, and a step too shallow to play a four proves nothing.
-  const bool blockIsFour = partnerSurvives(defenderThreats, block, fourCell);
+  const bool blockIsFour = keepsPartnerWithout(threats.defender.partner[block], fourCell);
   const std::int16_t nextDepth = std::int16_t(depth - ThreatStep);
   if (blockIsFour && !playsFours(nextDepth)) return 0;
 
   // The live threes the four's stone makes, read from the codes before the stone counts.
   // Those that hold the block pair it with another cell, and all their links go again when
   // the block's stone takes the block's links: only the others can leave a new link.
-  const std::uint32_t madeThrees = RunMatcher(threeCodes(Attacker), innerStep(Attacker)).hitsThrough(position, fourCell);
+  const std::uint32_t madeThrees = threesThrough(position, fourCell, pendingStone(Attacker));
   const std::uint32_t holdingBlock = windowsHolding(fourCell, block);
   const bool madeApart = (madeThrees & ~holdingBlock) != 0;
 
   // Most fours leave the attacker nothing new once blocked: no double-four cell can stand
   // after the block, and when no four is left to follow, nothing is proven, without playing
   // the stones.
-  if (attackerThreats.groupCount == 0 && !madeApart &&
-      (!playsFours(nextDepth) ||
-       !followUpPossible(attackerThreats, defenderThreats, blockIsFour, fourCell, block, lastFourCell)))
+  if (threats.attacker.groupCount == 0 && !madeApart &&
+      (!playsFours(nextDepth) || !followUpPossible(threats, fourCell, block, blockIsFour, lastFourCell)))
     return 0;
-  return blockFour<Attacker>(position, nextDepth, ply, defenderThreats, attackerThreats, fourCell, block, blockIsFour,
-                             madeThrees, holdingBlock, lastFourCell);
+  const BlockedFour four{fourCell, block, blockIsFour, madeThrees, holdingBlock};
+  return blockFour<Attacker>(position, nextDepth, ply, threats, four, lastFourCell);
 }
 
 }  // namespace
 
 void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& position, Player attacker,
                      CellIndex fourCell, CellIndex block, std::uint32_t madeThrees) {
+  const BlockedFour four{fourCell, block, false, madeThrees, windowsHolding(fourCell, block)};
   if (attacker == Engine)
-    blockedLinks<Engine>(after, before, position, fourCell, block, madeThrees, windowsHolding(fourCell, block));
+    blockedLinks<Engine>(after, before, position, four);
   else
-    blockedLinks<Opponent>(after, before, position, fourCell, block, madeThrees, windowsHolding(fourCell, block));
+    blockedLinks<Opponent>(after, before, position, four);
 }
 
 template <Player Attacker>
 Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& defenderThreats,
                  const ThreatMap& attackerThreats, CellIndex fourCell, CellIndex lastFourCell) {
-  return answerFourInline<Attacker>(position, depth, ply, defenderThreats, attackerThreats, fourCell, lastFourCell);
+  return answerFourInline<Attacker>(position, depth, ply, {attackerThreats, defenderThreats}, fourCell, lastFourCell);
 }
 
 template <Player Attacker>
@@ -213,18 +212,18 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
   if (!playsFours(depth)) return 0;
 
   // A block that makes a double four for the defender ends the proof.
-  const std::int16_t counter = defenderThreats.partner[blockCell];
+  const PartnerEntry counter = defenderThreats.partner[blockCell];
   if (isGroupRef(counter)) return 0;
 
   // The fours to try: the linked cells on the lines through the previous four, within reach,
   // or, when the block made a four, its completion, which the attacker must block with a four.
   CellBits fours{};
   std::uint64_t any = 0;
-  if (counter == std::int16_t(NoMove)) {
+  if (!isLinked(counter)) {
     const CellBits& near = LineNeighbourSets[lastFourCell];
     for (int w = 0; w < CellWords; ++w) any |= fours[w] = attackerThreats.linked[w] & near[w];
-  } else if (hasPartner(attackerThreats, CellIndex(counter))) {
-    addCell(fours, counter);
+  } else if (hasPartner(attackerThreats, partnerCell(counter))) {
+    addCell(fours, partnerCell(counter));
     any = 1;
   }
   if (any == 0) return 0;
@@ -241,7 +240,7 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
     for (std::uint64_t bits = fours[w]; bits != 0; bits &= bits - 1) {
       const CellIndex x = CellIndex(w * 64 + std::countr_zero(bits));
       position.board[x] = Attacker;
-      const Value v = answerFourInline<Attacker>(position, nextDepth, nextPly, defender, attackerThreats, x, x);
+      const Value v = answerFourInline<Attacker>(position, nextDepth, nextPly, {attackerThreats, defender}, x, x);
       position.board[x] = Empty;
       if (v != 0) return Value(-v);
     }

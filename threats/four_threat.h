@@ -10,9 +10,9 @@
 // it returns; the caller sets and clears the stone byte. Nothing persists between calls.
 #include <cstdint>
 
+#include "position/line_neighbours.h"
+#include "position/map_updates.h"
 #include "position/threat_map.h"
-#include "threats/line_neighbours.h"
-#include "threats/map_updates.h"
 
 namespace vireo {
 
@@ -42,6 +42,7 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
 /// `block` (not yet on the board): `before` with the four's stone added as updateOwnThreatMap
 /// adds it, and then every link of the block taken out. Every cell that keeps two partners
 /// then is a double-four cell the block leaves standing.
+/// For the tests alone: the search's own form of these links, checked against the plain update.
 void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& position, Player attacker,
                      CellIndex fourCell, CellIndex block, std::uint32_t madeThrees);
 

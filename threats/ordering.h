@@ -53,6 +53,7 @@ class SelectionOrder {
 void orderRootMoves(MoveList& list, const RootScores& scores);
 /// Sort cells[cursor .. searchEnd-1] in place by node key descending (bonus 16 or 12), higher
 /// cell first on equal keys. With fewer than two remaining moves nothing is sorted.
+/// The tests' plain reference for SelectionOrder; the search does not call these three.
 void orderScoutMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats);
 void orderFullMoves(MoveList& list, const GainTable& gains, const ThreatMap& threats);
 /// One scan over cells[cursor .. searchEnd-1] (beyond pickEnd too) for the greatest cell

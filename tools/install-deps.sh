@@ -3,7 +3,7 @@
 # asks nothing when all are there.
 #   usage: bash tools/install-deps.sh [TASK...]      (default: test)
 #     play     build the two programs and play them: g++, CMake, Python
-#     test     the whole test suite: play's, GoogleTest and Google Benchmark
+#     test     the whole test suite: play's and GoogleTest
 #     package  the release packages: play's, the mingw-w64 and AArch64 cross compilers with
 #              GoogleTest's sources (the arm64 build configures its tests), and qemu-user
 #              to run the ARM64 programs
@@ -29,7 +29,7 @@ want() {
 for task in "$@"; do
   case $task in
     play) want cmake g++ python3 ;;
-    test) want cmake g++ python3 googletest libgtest-dev libbenchmark-dev ;;
+    test) want cmake g++ python3 googletest libgtest-dev ;;
     package) want cmake g++ python3 g++-mingw-w64-x86-64-posix g++-aarch64-linux-gnu googletest qemu-user ;;
     windows) want cmake g++ python3 g++-mingw-w64-x86-64-posix wine64 wine ;;
     arm64) want cmake g++ python3 g++-aarch64-linux-gnu googletest qemu-user ;;

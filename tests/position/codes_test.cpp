@@ -65,8 +65,7 @@ TEST(WindowCodes, CodeClasses) {
   const std::vector<Class> classes = {
       {EngineFours, {24}, {24, 60, 96}},           {OpponentFours, {4}, {4, 112, 220}},
       {EngineThrees, {18}, {18, 54, 90}},          {OpponentThrees, {3}, {3, 111, 219}},
-      {EngineTwos, {12}, {12, 48, 84}},            {EngineKilledThrees, {}, {126, 162, 198}},
-      {OpponentKilledThrees, {}, {39, 147, 255}}};
+      {EngineKilledThrees, {}, {126, 162, 198}},   {OpponentKilledThrees, {}, {39, 147, 255}}};
   for (const Class& c : classes) {
     std::vector<int> codes;
     for (int code = 0; code < CodeLimit; ++code)
@@ -76,7 +75,7 @@ TEST(WindowCodes, CodeClasses) {
   // A window holding stones of both players is live for nobody, whatever its flanks.
   for (int code = 0; code < CodeLimit; ++code)
     if (oppIn(WindowCode(code)) > 0 && engIn(WindowCode(code)) > 0) {
-      EXPECT_FALSE(codeIn(WindowCode(code), EngineFours | OpponentFours | EngineThrees | OpponentThrees | EngineTwos))
+      EXPECT_FALSE(codeIn(WindowCode(code), EngineFours | OpponentFours | EngineThrees | OpponentThrees))
           << code;
     }
 }

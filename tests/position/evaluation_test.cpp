@@ -155,8 +155,8 @@ TEST(GainDelta, ImpossibleAndFullWindowsGiveNothing) {
 }
 
 // One pass over both tables leaves every entry, occupied cells included, exactly as the two
-// single passes do. The tables start from random contents, so sums wrap; each game plays on
-// from the tables the pass left.
+// single passes do, and changes no cell but the stone's own beyond gainMayChange. The tables
+// start from random contents, so sums wrap; each game plays on from the tables the pass left.
 TEST(GainDelta, BothTablesInOnePassMatchTwoSinglePasses) {
   for (std::uint64_t seed = 1; seed <= 30; ++seed) {
     RandomGame game(seed);
@@ -173,9 +173,15 @@ TEST(GainDelta, BothTablesInOnePassMatchTwoSinglePasses) {
       GainTable engineSingle = engineGains, opponentSingle = opponentGains;
       applyGainDeltas(engineSingle, position, cell, player, Engine);
       applyGainDeltas(opponentSingle, position, cell, player, Opponent);
+      const GainTable engineBefore = engineGains, opponentBefore = opponentGains;
       applyGainDeltasToBoth(engineGains, opponentGains, position, cell, player);
       ASSERT_EQ(engineGains.gains, engineSingle.gains) << "seed " << seed << " ply " << ply;
       ASSERT_EQ(opponentGains.gains, opponentSingle.gains) << "seed " << seed << " ply " << ply;
+      for (int c = 0; c < CellCount; ++c)
+        if (c != cell && !gainMayChange(CellIndex(c), cell)) {
+          ASSERT_EQ(engineGains.gains[c], engineBefore.gains[c]) << "seed " << seed << " ply " << ply << " cell " << c;
+          ASSERT_EQ(opponentGains.gains[c], opponentBefore.gains[c]) << "seed " << seed << " ply " << ply << " cell " << c;
+        }
     }
   }
 }

@@ -23,7 +23,6 @@ TEST(BuildMoveList, EmptyBoardHasNoCandidates) {
   buildMoveList(list, position);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(remainingMoves(list), 0);
-  EXPECT_EQ(list.moveCell, NoMove);
 }
 
 TEST(BuildMoveList, CandidatesAroundOneStone) {
@@ -61,7 +60,6 @@ TEST(ChildMoveList, ReplacesThePickedCellAndAppendsNewCells) {
   for (int c : neighbours(move))
     if (!holdsCell(rootNeighbourhood, c) && position.board[c] == Empty) expected.push_back(c);
   EXPECT_EQ(candidates(child), expected);
-  EXPECT_EQ(child.moveCell, move);
   EXPECT_EQ(child.pickEnd, child.count);
   EXPECT_EQ(child.searchEnd, child.count);
   EXPECT_EQ(child.cursor, 0);

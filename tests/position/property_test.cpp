@@ -11,9 +11,9 @@
 
 #include "board_helpers.h"
 #include "position/evaluation.h"
+#include "position/map_updates.h"
 #include "position/move_list.h"
 #include "threat_checks.h"
-#include "threats/map_updates.h"
 
 namespace vireo::test {
 namespace {
@@ -82,6 +82,10 @@ void playGame(std::uint64_t seed, Tally& tally, PlyCopies& copies) {
     const auto codesBefore = position.windowCodes;
     position.board[cell] = player;
 
+    // The threes of the stone read while it is pending, for either player: the same windows
+    // as once it counts (checked after placeStone below).
+    const OwnStoneThrees pendingThrees = ownStoneThrees(position, cell, pendingStone(player));
+
     // Horizon: the engine stone is on the board, the codes do not count it yet.
     ThreatMap horizonThreats = parent.engineThreats;
     GainTable horizonGains = parent.opponentGains;
@@ -96,6 +100,9 @@ void playGame(std::uint64_t seed, Tally& tally, PlyCopies& copies) {
     Node& node = *nodes.back();
     placeStone(position, cell, player);
     path.emplace_back(cell, player);
+    const OwnStoneThrees countedThrees = ownStoneThrees(position, cell, countedStone(player));
+    ASSERT_EQ(pendingThrees.made, countedThrees.made);
+    ASSERT_EQ(pendingThrees.killed, countedThrees.killed);
     childMoveList(parent.moves, node.moves);
     node.engineThreats = parent.engineThreats;
     node.opponentThreats = parent.opponentThreats;

@@ -14,6 +14,36 @@ ThreatMap emptyMap() {
   return map;
 }
 
+// The entry kinds at the edges of their ranges, and the lost-partner rule read one entry at a
+// time and eight lanes at a time: NoPartner lies above the group entries, so a test that
+// orders entries wrongly shows at these values.
+TEST(PartnerEntries, KindsAndTheLostPartnerRuleAtTheEdgesOfTheirRanges) {
+  struct Case {
+    PartnerEntry entry;
+    bool linked, group, single;
+  };
+  const Case cases[] = {
+      {cellEntry(0), true, false, true},
+      {cellEntry(CellCount - 1), true, false, true},
+      {groupEntry(0), true, true, false},
+      {groupEntry(MaxGroups - 1), true, true, false},
+      {NoPartner, false, false, false},
+  };
+  const CellIndex gone = CellCount - 1;
+  alignas(16) std::array<PartnerEntry, 8> entries;
+  entries.fill(NoPartner);
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(isLinked(c.entry), c.linked) << c.entry;
+    EXPECT_EQ(isGroupRef(c.entry), c.group) << c.entry;
+    EXPECT_EQ(isSinglePartner(c.entry), c.single) << c.entry;
+    EXPECT_EQ(keepsPartnerWithout(c.entry, gone), c.linked && c.entry != cellEntry(gone)) << c.entry;
+    entries[i] = c.entry;
+  }
+  const unsigned lost = laneBits(partnerLostLanes(loadLanes(entries.data()), everyLane(PartnerEntry(gone))));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ((lost >> i) & 1, !keepsPartnerWithout(entries[i], gone) ? 1u : 0u) << i;
+}
+
 TEST(BuildThreatMap, OneLiveThreeLinksItsTwoEmptyCells) {
   // X X _ X _ O on row 6 against the left edge: only the window (0,6)..(4,6) is a three.
   const Position position = positionWith({{0, 6, Engine}, {1, 6, Engine}, {3, 6, Engine}, {5, 6, Opponent}});

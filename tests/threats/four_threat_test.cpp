@@ -381,7 +381,7 @@ TEST(LinksAfterBlock, EqualTheUpdateByTheStoneLessTheBlocksLinks) {
           return true;
         });
         placeStone(position, m, attacker);
-        const OwnStoneThrees threes = ownStoneThrees(position, attacker, m);
+        const OwnStoneThrees threes = ownStoneThrees(position, m, countedStone(attacker));
         ThreatMap expected = before;
         updateOwnThreatMap(expected, position, m, threes);
         const bool survives = doubleFourSurvivesBlock(expected, b);

@@ -5,17 +5,9 @@
 #include <cstdint>
 
 #include "position/threat_map.h"
-#include "threats/record_copy.h"
+#include "position/record_copy.h"
 
 namespace vireo {
-
-/// Whether b keeps a partner once a stone on c has removed c's links. Partnership is
-/// symmetric, so only a cell whose one partner was c loses its last; a group keeps at least
-/// one member.
-inline bool partnerSurvives(const ThreatMap& map, CellIndex b, CellIndex c) {
-  const std::int16_t p = map.partner[b];
-  return p != std::int16_t(NoMove) && p != std::int16_t(c);
-}
 
 /// A player's links after the other player's stone on `cell`: only cell's links go. That is
 /// the map itself when cell had none; otherwise `copy`, filled and updated.
@@ -30,10 +22,11 @@ inline const ThreatMap& withoutCell(ThreatMap& copy, const ThreatMap& map, CellI
 /// itself when the stone changes nothing (cell had no link, no live three of the player runs
 /// through it and, standard rule, it kills no three of the player by standing on its flank),
 /// otherwise `copy`, filled and updated.
-/// Inlined into every caller, where the player is known: the code lanes are then constants.
+/// Inlined into every caller, where the player is known: the code lanes are then constants
+/// (see hitsThrough for what it bought).
 [[gnu::always_inline]] inline const ThreatMap& withOwnStone(ThreatMap& copy, const ThreatMap& map,
                                                             const Position& position, Player player, CellIndex cell) {
-  const OwnStoneThrees threes = ownStoneThrees(position, player, cell);
+  const OwnStoneThrees threes = ownStoneThrees(position, cell, countedStone(player));
   if (!hasPartner(map, cell) && threes.made == 0 && threes.killed == 0) return map;
   copyThreatMap(copy, map);
   updateOwnThreatMap(copy, position, cell, threes);
