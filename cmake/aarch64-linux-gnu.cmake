@@ -1,8 +1,8 @@
 # Cross-compiles the engine for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu.
 #
 #   cmake --preset arm64 && cmake --build --preset arm64 && ctest --preset arm64
-# (the preset adds GoogleTest built from its sources and leaves out the Google Benchmark tools,
-# whose installed libraries are the host's; tools/arm64-ci.sh runs all three).
+# (the preset adds GoogleTest built from its sources, since the installed one is the host's;
+# tools/arm64-ci.sh runs all three).
 #
 # The programs are linked statically, so they run on any AArch64 Linux, and on this machine
 # under qemu-aarch64 without an ARM64 sysroot to point it at.
