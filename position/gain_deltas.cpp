@@ -250,9 +250,10 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
         Lanes f = zeroLanes();
         if constexpr (changesFlankedFlanks<Mover, Target>())
           f = insertLane<L + 1>(insertLane<0>(f, delta.flanked[before].flanks), delta.flanked[after].flanks);
-        [&]<int... T>(std::integer_sequence<int, T...>) {
+        const auto insertInner = [&]<int... T>(std::integer_sequence<int, T...>) {
           ((x = insertLane<T + 1>(x, inner[code[T]].cells), f = insertLane<T + 1>(f, inner[code[T]].flanks)), ...);
-        }(std::make_integer_sequence<int, L>{});
+        };
+        insertInner(std::make_integer_sequence<int, L>{});
         lanes[I] = {x, f};
       });
     }
@@ -275,9 +276,10 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
       storeLanes(g, addLanes(loadLanes(g), lanesDown<1>(v)));
       add(g, 7, tail(7));
     } else {
-      [&]<int... M>(std::integer_sequence<int, M...>) {
+      const auto addEach = [&]<int... M>(std::integer_sequence<int, M...>) {
         (add(g, M, laneAt<M + 1>(v)), ...);
-      }(std::make_integer_sequence<int, (L + 4 < 7 ? L + 4 : 7)>{});
+      };
+      addEach(std::make_integer_sequence<int, (L + 4 < 7 ? L + 4 : 7)>{});
       if constexpr (L + 3 >= 7) add(g, 7, tail(7));
     }
     if constexpr (L + 3 >= 8) add(g, 8, tail(8));

@@ -102,9 +102,11 @@ VIREO_LANES Lanes equalToAny(Lanes lanes, Lanes a, Lanes b, Lanes c) {
 /// lanes, lane i's place in descending order.
 VIREO_LANES Lanes placesDescending(Lanes lanes) {
   Lanes above = zeroLanes();
-  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+  const auto countGreater = [&]<int... I>(std::integer_sequence<int, I...>)
+                                __attribute__((always_inline)) {
     ((above = subtractLanes(above, greaterLanes(spreadLane<I>(lanes), lanes))), ...);
-  }(std::make_integer_sequence<int, 8>{});
+  };
+  countGreater(std::make_integer_sequence<int, 8>{});
   return above;
 }
 

@@ -71,7 +71,7 @@ TEST(Lanes, ShiftsMoveWholeLanesAndBits) {
   const Eight values = {-1, 2, -32768, 4, 32767, 6, -7, 8};
   const Lanes lanes = loadLanes(values.data());
   // Every lane distance a shift can take, each against the plain loop.
-  [&]<int... N>(std::integer_sequence<int, N...>) {
+  const auto checkEach = [&]<int... N>(std::integer_sequence<int, N...>) {
     const auto check = [&]<int Count>(std::integral_constant<int, Count>) {
       Eight up{}, down{};
       for (int i = 0; i < 8; ++i) {
@@ -82,7 +82,8 @@ TEST(Lanes, ShiftsMoveWholeLanesAndBits) {
       EXPECT_EQ(lanesOf(lanesDown<Count>(lanes)), down) << "down " << Count;
     };
     (check(std::integral_constant<int, N>{}), ...);
-  }(std::make_integer_sequence<int, 9>{});
+  };
+  checkEach(std::make_integer_sequence<int, 9>{});
   // Bits: each lane on its own, the high bits lost.
   EXPECT_EQ(lanesOf(shiftLanesLeft<1>(lanes)), (Eight{-2, 4, 0, 8, -2, 12, -14, 16}));
   EXPECT_EQ(lanesOf(shiftLanesLeft<9>(lanes)), (Eight{-512, 1024, 0, 2048, -512, 3072, -3584, 4096}));
