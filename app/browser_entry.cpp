@@ -31,17 +31,18 @@ using namespace vireo;
 
 /// The last move request's search, as the report shows it.
 struct SearchReport {
-  int depth = 0;          ///< tenths of a ply; 0 when the move needed no search
-  Value value = 0;        ///< from the engine's view
-  int movesToEnd = 0;     ///< decided values: the engine wins in n moves (n > 0) or loses in -n; else 0
+  int depth = 0;    ///< tenths of a ply; 0 when the move needed no search
+  Value value = 0;  ///< from the engine's view
+  int movesToEnd =
+      0;  ///< decided values: the engine wins in n moves (n > 0) or loses in -n; else 0
   std::uint64_t nodes = 0;
   std::int64_t nanos = 0;
 };
 
 /// The program-wide objects of the console programs, with string streams for the standard ones.
 struct BrowserEngine {
-  std::stringstream input;     ///< protocol text not read yet, appended by vireoSend
-  std::ostringstream output;   ///< replies of the current call
+  std::stringstream input;    ///< protocol text not read yet, appended by vireoSend
+  std::ostringstream output;  ///< replies of the current call
   FrontEnd frontEnd{input, output};
   ProtocolState state = ProtocolState::Idle;
   SearchReport report;
@@ -68,18 +69,25 @@ void appendCells(std::string& out, const std::vector<CellIndex>& cells) {
 /// A study report as JSON: move, depth in plies, value and movesToEnd from the side to
 /// move's view, nodes, nps, ms, pv and forced (null after a search).
 std::string reportJson(const StudyReport& report) {
-  std::string out = "{\"move\":" + (report.move == NoMove ? std::string("null") : cellJson(report.move));
+  std::string out =
+      "{\"move\":" + (report.move == NoMove ? std::string("null") : cellJson(report.move));
   const double ms = double(report.nanos) / 1e6;
   char figures[200];
-  std::snprintf(figures, sizeof figures,
-                ",\"depth\":%d,\"value\":%d,\"movesToEnd\":%d,\"nodes\":%llu,\"nps\":%llu,\"ms\":%.1f,\"pv\":",
-                report.depth / PlyDepth, int(report.value), report.movesToEnd,
-                static_cast<unsigned long long>(report.nodes),
-                static_cast<unsigned long long>(ms > 0 ? double(report.nodes) * 1000.0 / ms : 0), ms);
+  std::snprintf(
+      figures,
+      sizeof figures,
+      ",\"depth\":%d,\"value\":%d,\"movesToEnd\":%d,\"nodes\":%llu,\"nps\":%llu,\"ms\":%.1f,\"pv\":",
+      report.depth / PlyDepth,
+      int(report.value),
+      report.movesToEnd,
+      static_cast<unsigned long long>(report.nodes),
+      static_cast<unsigned long long>(ms > 0 ? double(report.nodes) * 1000.0 / ms : 0),
+      ms);
   out += figures;
   appendCells(out, report.line);
   const char* forced = forcedReasonName(report.forced);
-  out += *forced ? std::string(",\"forced\":\"") + forced + "\"}" : std::string(",\"forced\":null}");
+  out +=
+      *forced ? std::string(",\"forced\":\"") + forced + "\"}" : std::string(",\"forced\":null}");
   return out;
 }
 
@@ -169,10 +177,15 @@ EMSCRIPTEN_KEEPALIVE const char* vireoSend(const char* text) {
 EMSCRIPTEN_KEEPALIVE const char* vireoReport() {
   static char text[160];
   const SearchReport& report = engine().report;
-  std::snprintf(text, sizeof text,
-                "{\"depth\":%d,\"value\":%d,\"movesToEnd\":%d,\"nodes\":%llu,\"milliseconds\":%.1f}",
-                report.depth, int(report.value), report.movesToEnd,
-                static_cast<unsigned long long>(report.nodes), double(report.nanos) / 1e6);
+  std::snprintf(
+      text,
+      sizeof text,
+      "{\"depth\":%d,\"value\":%d,\"movesToEnd\":%d,\"nodes\":%llu,\"milliseconds\":%.1f}",
+      report.depth,
+      int(report.value),
+      report.movesToEnd,
+      static_cast<unsigned long long>(report.nodes),
+      double(report.nanos) / 1e6);
   return text;
 }
 
@@ -194,15 +207,18 @@ EMSCRIPTEN_KEEPALIVE const char* vireoStudy(const char* stones, int mode, int am
     return json.c_str();
   }
   const std::int64_t budget = mode == TimedMove ? std::max(amount, 1) : MaxBudgetMillis;
-  const MoveTiming timing = moveTiming(budget, std::numeric_limits<std::int64_t>::max(), monotonicNanos());
+  const MoveTiming timing =
+      moveTiming(budget, std::numeric_limits<std::int64_t>::max(), monotonicNanos());
   searchControl.hardDeadline = timing.hardDeadline;
   searchControl.softDeadline = timing.softDeadline;
   searchControl.stopSearch = false;
   searchControl.useClock = mode != FixedDepth;
-  searchControl.maxDepth = mode == FixedDepth ? std::clamp(amount, int(FirstIterationDepth), LastIterationDepth)
-                                              : LastIterationDepth;
+  searchControl.maxDepth = mode == FixedDepth
+                               ? std::clamp(amount, int(FirstIterationDepth), LastIterationDepth)
+                               : LastIterationDepth;
   StudyLimits limits;
-  if (mode == TimedMove) limits.followUpMillis = std::min<std::int64_t>(budget, ForcedFollowUpMillis);
+  if (mode == TimedMove)
+    limits.followUpMillis = std::min<std::int64_t>(budget, ForcedFollowUpMillis);
   ReportPoster poster;
   const StudyReport report = studyPosition(position, limits, mode == Analysis ? &poster : nullptr);
   searchControl.useClock = true;

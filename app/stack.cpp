@@ -37,8 +37,8 @@ unsigned __stdcall runEntry(void* data) {
 /// the whole stack to the process's memory from the start.
 bool runOnThread(EntryCall& call, std::size_t stackBytes) {
   const unsigned reserve = stackBytes > 0xffffffffu ? 0xffffffffu : unsigned(stackBytes);
-  const auto handle = _beginthreadex(nullptr, reserve, runEntry, &call,
-                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  const auto handle =
+      _beginthreadex(nullptr, reserve, runEntry, &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (handle == 0) return false;
   const auto thread = reinterpret_cast<HANDLE>(handle);
   WaitForSingleObject(thread, INFINITE);

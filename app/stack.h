@@ -28,6 +28,7 @@ inline constexpr std::size_t SearchStackBytes = std::size_t(64) << 20;
 /// Runs entry(argc, argv) on a new thread whose stack reserves `stackBytes`, waits for it to
 /// end and returns its exit status. If the thread cannot be created (address space limits),
 /// entry runs on the calling thread instead.
-int runWithStack(ProgramEntry entry, int argc, char** argv, std::size_t stackBytes = SearchStackBytes);
+int runWithStack(ProgramEntry entry, int argc, char** argv,
+                 std::size_t stackBytes = SearchStackBytes);
 
 }  // namespace vireo

@@ -63,7 +63,8 @@ SlotClaim claimScoutSlot(std::uint64_t hash, Value eval, std::int16_t depth, Val
   return claim;
 }
 
-SlotClaim claimFullSlot(std::uint64_t hash, Value eval, std::int16_t depth, Value& alpha, Value& beta) {
+SlotClaim claimFullSlot(std::uint64_t hash, Value eval, std::int16_t depth, Value& alpha,
+                        Value& beta) {
   TableEntry& own = slotFor(hash);
   SlotClaim claim{&own, own, NoMove, false, 0};
   if (entryMatches(own, hash, eval)) {

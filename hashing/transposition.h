@@ -159,7 +159,8 @@ struct SlotClaim {
 SlotClaim claimScoutSlot(std::uint64_t hash, Value eval, std::int16_t depth, Value beta);
 /// Full-window node. Stored bounds that end nothing narrow alpha and beta, and the node then
 /// works in the scratch slot. On a cutoff nothing is written.
-SlotClaim claimFullSlot(std::uint64_t hash, Value eval, std::int16_t depth, Value& alpha, Value& beta);
+SlotClaim claimFullSlot(std::uint64_t hash, Value eval, std::int16_t depth, Value& alpha,
+                        Value& beta);
 /// A stopped node writes the 16 bytes saved from its own slot into the slot in use (also
 /// when that is the scratch slot).
 inline void restoreSlot(const SlotClaim& claim) { *claim.slot = claim.saved; }

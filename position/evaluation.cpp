@@ -24,7 +24,8 @@ void computeGain(GainTable& table, const Position& position) {
     for (int c = 0; c < CellCount; ++c) {
       const FlankWindowRow& row = FlankWindows[c];
       int sum = table.gains[c];
-      for (int k = 0; k < row.count(); ++k) sum += weighted(row.windows[k], gain.flank[codes[row.windows[k]]]);
+      for (int k = 0; k < row.count(); ++k)
+        sum += weighted(row.windows[k], gain.flank[codes[row.windows[k]]]);
       table.gains[c] = std::int16_t(sum);
     }
   }
@@ -46,8 +47,12 @@ Value staticEvaluation(const Position& position) {
   return Value(sum);
 }
 
-void computeEngineGain(GainTable& table, const Position& position) { computeGain<Engine>(table, position); }
+void computeEngineGain(GainTable& table, const Position& position) {
+  computeGain<Engine>(table, position);
+}
 
-void computeOpponentGain(GainTable& table, const Position& position) { computeGain<Opponent>(table, position); }
+void computeOpponentGain(GainTable& table, const Position& position) {
+  computeGain<Opponent>(table, position);
+}
 
 }  // namespace vireo

@@ -33,11 +33,12 @@ void computeEngineGain(GainTable& table, const Position& position);
 void computeOpponentGain(GainTable& table, const Position& position);
 /// After placeStone(cell, mover): bring the `target` player's gains up to date.
 /// The tests' plain reference for applyGainDeltasToBoth, which the search calls.
-void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover, Player target);
+void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover,
+                     Player target);
 /// Both players' gains after placeStone(cell, mover) in one pass over the stone's lines: each
 /// entry ends as the two applyGainDeltas calls leave it. The tables are different ones.
-void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains, const Position& position,
-                           CellIndex cell, Player mover);
+void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains,
+                           const Position& position, CellIndex cell, Player mover);
 /// Reach of a stone's gain changes along each of its four lines: the windows through the
 /// stone hold the cells up to four away; under the standard rule their flank cells lie five
 /// away, and the flank cells of the windows the stone flanks six.
@@ -53,7 +54,7 @@ void applyOpponentGainDeltasHorizon(GainTable& table, const Position& position, 
 /// The same horizon change for one cell alone: the entry of `target` that
 /// applyOpponentGainDeltasHorizon would leave in `table`, read from the windows of the one
 /// line of `cell` that holds `target` (all four for `cell` itself); the table is unchanged.
-std::int16_t opponentGainAfterHorizon(const GainTable& table, const Position& position, CellIndex cell,
-                                      CellIndex target);
+std::int16_t opponentGainAfterHorizon(const GainTable& table, const Position& position,
+                                      CellIndex cell, CellIndex target);
 
 }  // namespace vireo

@@ -57,24 +57,32 @@ PartnerSets impliedPartners(const Position& position, Player player) {
 bool fitsCapacity(const PartnerSets& pairs) {
   std::vector<int> partners(CellCount);
   for (const auto& [a, b] : pairs) ++partners[a];
-  return std::count_if(partners.begin(), partners.end(), [](int n) { return n >= 2; }) <= MaxGroups &&
+  return std::count_if(partners.begin(), partners.end(), [](int n) { return n >= 2; }) <=
+             MaxGroups &&
          *std::max_element(partners.begin(), partners.end()) <= MaxPartners;
 }
 
 std::string mapFault(const ThreatMap& map) {
-  const auto at = [](const char* what, int i) { return std::string(what) + " " + std::to_string(i); };
-  if (map.groupCount > MaxGroups) return "group count " + std::to_string(map.groupCount) + " above the capacity";
+  const auto at = [](const char* what, int i) {
+    return std::string(what) + " " + std::to_string(i);
+  };
+  if (map.groupCount > MaxGroups)
+    return "group count " + std::to_string(map.groupCount) + " above the capacity";
   for (int g = 0; g < map.groupCount; ++g) {
     const PartnerGroup& group = map.groups[g];
     if (group.count < 2 || group.count > MaxPartners) return at("size out of range in group", g);
-    if (group.owner >= CellCount || map.partner[group.owner] != GroupBase + g) return at("owner not naming group", g);
-    if (std::set<int>(group.members.begin(), group.members.begin() + group.count).size() != size_t(group.count))
+    if (group.owner >= CellCount || map.partner[group.owner] != GroupBase + g)
+      return at("owner not naming group", g);
+    if (std::set<int>(group.members.begin(), group.members.begin() + group.count).size() !=
+        size_t(group.count))
       return at("members repeated in group", g);
   }
   for (int c = 0; c < CellCount; ++c) {
     const std::int16_t p = map.partner[c];
-    if (holdsCell(map.linked, c) != hasPartner(map, CellIndex(c))) return at("linked bit wrong at cell", c);
-    if (isGroupRef(p) && p - GroupBase >= map.groupCount) return at("unused group named by cell", c);
+    if (holdsCell(map.linked, c) != hasPartner(map, CellIndex(c)))
+      return at("linked bit wrong at cell", c);
+    if (isGroupRef(p) && p - GroupBase >= map.groupCount)
+      return at("unused group named by cell", c);
     if (isSinglePartner(p) && p >= CellCount) return at("partner off the board at cell", c);
   }
   const PartnerSets pairs = partnerSets(map);
@@ -84,20 +92,23 @@ std::string mapFault(const ThreatMap& map) {
   return {};
 }
 
-std::string mapDifference(const ThreatMap& kept, const Position& position, Player player, bool overfull) {
+std::string mapDifference(const ThreatMap& kept, const Position& position, Player player,
+                          bool overfull) {
   if (std::string fault = mapFault(kept); !fault.empty()) return fault;
   const PartnerSets pairs = partnerSets(kept);
   const PartnerSets implied = impliedPartners(position, player);
   if (overfull) {
     for (const auto& pair : pairs)
       if (!std::binary_search(implied.begin(), implied.end(), pair))
-        return "pair " + std::to_string(pair.first) + "-" + std::to_string(pair.second) + " not implied";
+        return "pair " + std::to_string(pair.first) + "-" + std::to_string(pair.second) +
+               " not implied";
     return {};
   }
   ThreatMap fresh;
   buildThreatMap(fresh, position, player);
   if (pairs != implied) return "pairs" + describe(pairs) + ", implied" + describe(implied);
-  if (pairs != partnerSets(fresh)) return "pairs" + describe(pairs) + ", built" + describe(partnerSets(fresh));
+  if (pairs != partnerSets(fresh))
+    return "pairs" + describe(pairs) + ", built" + describe(partnerSets(fresh));
   if (kept.groupCount != fresh.groupCount)
     return std::to_string(kept.groupCount) + " groups, built " + std::to_string(fresh.groupCount);
   return {};
@@ -122,9 +133,12 @@ std::string candidateDifference(const Position& position, const MoveList& list) 
   std::sort(listed.begin(), listed.end());
   if (listed == expected) return {};
   std::vector<int> extra, missing;
-  std::set_difference(listed.begin(), listed.end(), expected.begin(), expected.end(), std::back_inserter(extra));
-  std::set_difference(expected.begin(), expected.end(), listed.begin(), listed.end(), std::back_inserter(missing));
-  std::string text = std::to_string(listed.size()) + " cells listed, " + std::to_string(expected.size()) + " expected;";
+  std::set_difference(
+      listed.begin(), listed.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+  std::set_difference(
+      expected.begin(), expected.end(), listed.begin(), listed.end(), std::back_inserter(missing));
+  std::string text = std::to_string(listed.size()) + " cells listed, " +
+                     std::to_string(expected.size()) + " expected;";
   for (const int c : extra) text += " extra " + std::to_string(c);
   for (const int c : missing) text += " missing " + std::to_string(c);
   return text.back() == ';' ? text + " a cell listed twice" : text;
@@ -138,8 +152,8 @@ std::string gainDifference(const Position& position, const GainTable& kept, Play
     computeOpponentGain(fresh, position);
   for (int c = 0; c < CellCount; ++c)
     if (position.board[c] == Empty && kept.gains[c] != fresh.gains[c])
-      return "cell " + std::to_string(c) + ": kept " + std::to_string(kept.gains[c]) + ", from scratch " +
-             std::to_string(fresh.gains[c]);
+      return "cell " + std::to_string(c) + ": kept " + std::to_string(kept.gains[c]) +
+             ", from scratch " + std::to_string(fresh.gains[c]);
   return {};
 }
 

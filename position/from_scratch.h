@@ -31,7 +31,8 @@ std::string mapFault(const ThreatMap& map);
 /// well-formed record that holds the relation the position implies, as buildThreatMap
 /// builds it with the same number of groups; after a capacity overflow on the way here
 /// (`overfull`) some implied pairs may be missing, never a wrong one present.
-std::string mapDifference(const ThreatMap& kept, const Position& position, Player player, bool overfull);
+std::string mapDifference(const ThreatMap& kept, const Position& position, Player player,
+                          bool overfull);
 
 /// The stones' cells and every cell of their 5 x 5 squares.
 CellBits neighbourhoodOf(const Position& position);

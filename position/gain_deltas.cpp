@@ -10,7 +10,9 @@
 namespace vireo {
 namespace {
 
-inline void addTo(std::int16_t* gains, int cell, int delta) { gains[cell] = std::int16_t(gains[cell] + delta); }
+inline void addTo(std::int16_t* gains, int cell, int delta) {
+  gains[cell] = std::int16_t(gains[cell] + delta);
+}
 
 // Per cell and direction, the line through the cell: the run of windows containing it (its
 // first window, the first cell of that window, the number of windows) and, under the
@@ -49,11 +51,22 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
     for (int d = 0; d < DirectionCount; ++d) {
       const WindowRun& run = CellWindowRanges[cell][d];
       LineRun& line = runs[cell][d];
-      line = {run.first, std::int16_t(run.end == run.first ? 0 : run.start), std::uint8_t(run.end - run.first), 0, 0, 0,
-              run.first, run.first, 0, 0, 0, 0};
+      line = {run.first,
+              std::int16_t(run.end == run.first ? 0 : run.start),
+              std::uint8_t(run.end - run.first),
+              0,
+              0,
+              0,
+              run.first,
+              run.first,
+              0,
+              0,
+              0,
+              0};
       if (run.end != run.first) {
         line.place = std::uint8_t((cell - run.start) / DirectionStep[d]);
-        if (line.place > 4 || run.start + line.place * DirectionStep[d] != cell) throw "the cell is not in its run";
+        if (line.place > 4 || run.start + line.place * DirectionStep[d] != cell)
+          throw "the cell is not in its run";
       }
       if (!StandardRule || run.end == run.first) continue;
       const FlankWindowRow& row = FlankWindows[cell];
@@ -74,9 +87,11 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
       }
       const WindowFlankRow& firstFlanks = WindowFlanks[run.first];
       const WindowFlankRow& lastFlanks = WindowFlanks[run.end - 1];
-      const bool firstHasBefore = firstFlanks.count() > 0 && firstFlanks.cells[0] == run.start - DirectionStep[d];
-      const bool lastHasAfter = lastFlanks.count() > 0 && lastFlanks.cells[lastFlanks.count() - 1] ==
-                                                              WindowTable[run.end - 1].start + 5 * DirectionStep[d];
+      const bool firstHasBefore =
+          firstFlanks.count() > 0 && firstFlanks.cells[0] == run.start - DirectionStep[d];
+      const bool lastHasAfter =
+          lastFlanks.count() > 0 && lastFlanks.cells[lastFlanks.count() - 1] ==
+                                        WindowTable[run.end - 1].start + 5 * DirectionStep[d];
       if (firstHasBefore != bool(line.sides & Before) || lastHasAfter != bool(line.sides & After))
         throw "outer flank cells and flanked windows disagree";
       if (line.sides & Before) line.before = std::uint16_t(run.first - 1), line.beforeMask = -1;
@@ -88,7 +103,8 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
       if ((line.sides & After) && run.start + (run.end - run.first - 1) * DirectionStep[d] != cell)
         throw "a flanked window after the cell, yet the run's last window does not start on it";
     }
-    if (StandardRule && flanked != FlankWindows[cell].count()) throw "a flanked window lies in no line";
+    if (StandardRule && flanked != FlankWindows[cell].count())
+      throw "a flanked window lies in no line";
   }
   return runs;
 }
@@ -113,7 +129,8 @@ constexpr PairedDeltaTables makePairedDeltas() {
     tables.inner[code] = {delta.inner[code], delta.flank[code]};
     tables.flanked[code] = {delta.flankedInner[code], delta.flankedFlank[code]};
   }
-  if (tables.flanked[0].cells != 0 || tables.flanked[0].flanks != 0) throw "a flanked empty window changes gains";
+  if (tables.flanked[0].cells != 0 || tables.flanked[0].flanks != 0)
+    throw "a flanked empty window changes gains";
   return tables;
 }
 template <Player Mover, Player Target>
@@ -130,13 +147,16 @@ template <Player Mover, Player First, Player Second>
 constexpr QuadDeltaTables makeQuadDeltas() {
   QuadDeltaTables tables{};
   for (int code = 0; code < CodeLimit; ++code) {
-    tables.inner[code] = {PairedDelta<Mover, First>.inner[code], PairedDelta<Mover, Second>.inner[code]};
-    tables.flanked[code] = {PairedDelta<Mover, First>.flanked[code], PairedDelta<Mover, Second>.flanked[code]};
+    tables.inner[code] = {PairedDelta<Mover, First>.inner[code],
+                          PairedDelta<Mover, Second>.inner[code]};
+    tables.flanked[code] = {PairedDelta<Mover, First>.flanked[code],
+                            PairedDelta<Mover, Second>.flanked[code]};
   }
   return tables;
 }
 template <Player Mover, Player First, Player Second>
-[[maybe_unused]] inline constexpr QuadDeltaTables QuadDelta = makeQuadDeltas<Mover, First, Second>();
+[[maybe_unused]] inline constexpr QuadDeltaTables QuadDelta =
+    makeQuadDeltas<Mover, First, Second>();
 
 // Whether any code changes the flank cells of the windows a stone flanks (never for a stone
 // of one player and the gains of the other).
@@ -157,7 +177,8 @@ template <Player... Targets, typename Body>
 inline void forEachTarget(Body&& body) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (body.template operator()<I, Targets>(), ...);
-  }(std::make_index_sequence<sizeof...(Targets)>{});
+  }
+  (std::make_index_sequence<sizeof...(Targets)>{});
 }
 
 // The changes along one line, for a run of L windows containing the stone, as sums over
@@ -222,7 +243,8 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
   if constexpr (!StandardRule) {
     forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
       const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
-      lanes[I] = {insertLanes<L, 1>(zeroLanes(), [&](int t) { return inner[code[t]]; }), zeroLanes()};
+      lanes[I] = {insertLanes<L, 1>(zeroLanes(), [&](int t) { return inner[code[t]]; }),
+                  zeroLanes()};
     });
   } else {
     // The flanked windows' flank changes in lanes 0 and L+1 of f reach the stone through the
@@ -246,12 +268,16 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
       forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
         const PairedDeltaTables& delta = PairedDelta<Mover, Target>;
         const DeltaPair* inner = delta.inner.data() + InnerOffset;
-        Lanes x = insertLane<L + 1>(insertLane<0>(zeroLanes(), delta.flanked[before].cells), delta.flanked[after].cells);
+        Lanes x = insertLane<L + 1>(insertLane<0>(zeroLanes(), delta.flanked[before].cells),
+                                    delta.flanked[after].cells);
         Lanes f = zeroLanes();
         if constexpr (changesFlankedFlanks<Mover, Target>())
-          f = insertLane<L + 1>(insertLane<0>(f, delta.flanked[before].flanks), delta.flanked[after].flanks);
+          f = insertLane<L + 1>(insertLane<0>(f, delta.flanked[before].flanks),
+                                delta.flanked[after].flanks);
         const auto insertInner = [&]<int... T>(std::integer_sequence<int, T...>) {
-          ((x = insertLane<T + 1>(x, inner[code[T]].cells), f = insertLane<T + 1>(f, inner[code[T]].flanks)), ...);
+          ((x = insertLane<T + 1>(x, inner[code[T]].cells),
+            f = insertLane<T + 1>(f, inner[code[T]].flanks)),
+           ...);
         };
         insertInner(std::make_integer_sequence<int, L>{});
         lanes[I] = {x, f};
@@ -268,7 +294,10 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
     if constexpr (StandardRule) v = addLanes(v, addLanes(lanesDown<1>(f), lanesUp<5>(f)));
     // Cells 7, 8 and 9.
     const auto tail = [&](int m) {
-      const int flank = StandardRule ? m == 7 ? laneAt<3>(f) : m == 8 ? laneAt<4>(f) : laneAt<5>(f) : 0;
+      const int flank = StandardRule ? m == 7   ? laneAt<3>(f)
+                                       : m == 8 ? laneAt<4>(f)
+                                                : laneAt<5>(f)
+                                     : 0;
       return (m == 7 ? laneAt<7>(z) : m == 8 ? laneAt<6>(y) : laneAt<6>(x)) + flank;
     };
     if constexpr (Step == 1 && L >= 4) {
@@ -286,7 +315,9 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
     if constexpr (StandardRule) {
       // The cells beside the run, each on the board or not by its mask (written after the
       // run's cells: a narrow write before the wide read of the same cells would stall it).
-      const auto addBeside = [&](int m, int delta, int mask) { addTo(g, (m * s) & mask, delta & mask); };
+      const auto addBeside = [&](int m, int delta, int mask) {
+        addTo(g, (m * s) & mask, delta & mask);
+      };
       addBeside(-1, laneAt<0>(v), run.beforeMask);
       addBeside(L + 4, L + 4 <= 6 ? laneAt<(L + 5) % 8>(v) : tail(L + 4), run.afterMask);
       if constexpr (changesFlankedFlanks<Mover, Target>()) {
@@ -300,20 +331,30 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
 // Runs shorter than five windows: lines near the edges. Out of line, so that applyLine
 // inlines the five-window runs alone (see slideRun for the figure).
 template <int D, StoneCodes Stone, Player... Targets>
-[[gnu::noinline]] void slideShortRun(TargetGains<Targets...> tables, const WindowCode* codes, const LineRun& run) {
+[[gnu::noinline]] void slideShortRun(TargetGains<Targets...> tables, const WindowCode* codes,
+                                     const LineRun& run) {
   constexpr int Step = DirectionStep[D];
   switch (run.length) {
-    case 1: slideRun<1, Step, Stone, Targets...>(tables, codes, run); break;
-    case 2: slideRun<2, Step, Stone, Targets...>(tables, codes, run); break;
-    case 3: slideRun<3, Step, Stone, Targets...>(tables, codes, run); break;
-    case 4: slideRun<4, Step, Stone, Targets...>(tables, codes, run); break;
-    default: break;
+    case 1:
+      slideRun<1, Step, Stone, Targets...>(tables, codes, run);
+      break;
+    case 2:
+      slideRun<2, Step, Stone, Targets...>(tables, codes, run);
+      break;
+    case 3:
+      slideRun<3, Step, Stone, Targets...>(tables, codes, run);
+      break;
+    case 4:
+      slideRun<4, Step, Stone, Targets...>(tables, codes, run);
+      break;
+    default:
+      break;
   }
 }
 
 template <int D, StoneCodes Stone, Player... Targets>
-[[gnu::always_inline]] inline void applyLine(TargetGains<Targets...> tables, const WindowCode* codes,
-                                             const LineRun& run) {
+[[gnu::always_inline]] inline void applyLine(TargetGains<Targets...> tables,
+                                             const WindowCode* codes, const LineRun& run) {
   if (run.length == 5)
     slideRun<5, DirectionStep[D], Stone, Targets...>(tables, codes, run);
   else
@@ -325,7 +366,8 @@ template <int D, StoneCodes Stone, Player... Targets>
 // every cell it reaches: they hold for windows of weight 1 only.
 template <StoneCodes Stone, Player... Targets>
 void applyDeltas(TargetGains<Targets...> tables, const Position& position, CellIndex cell) {
-  static_assert(UnitWindowWeights, "the sliding sums of the gain changes give every window weight 1");
+  static_assert(UnitWindowWeights,
+                "the sliding sums of the gain changes give every window weight 1");
   const WindowCode* codes = position.windowCodes.data();
   const std::array<LineRun, DirectionCount>& runs = LineRuns[cell];
   applyLine<0, Stone, Targets...>(tables, codes, runs[0]);
@@ -360,8 +402,10 @@ int lineDeltaAt(const WindowCode* codes, const LineRun& run, int k) {
       if (holds) sum += delta.flankedInner[code];
       if (flanks) sum += delta.flankedFlank[code];
     };
-    if ((run.sides & Before) && k <= 0 && k >= -6) addFlanked(run.first - 1, k != 0 && k != -6, k == 0 || k == -6);
-    if ((run.sides & After) && k >= 0 && k <= 6) addFlanked(run.first + run.length, k != 0 && k != 6, k == 0 || k == 6);
+    if ((run.sides & Before) && k <= 0 && k >= -6)
+      addFlanked(run.first - 1, k != 0 && k != -6, k == 0 || k == -6);
+    if ((run.sides & After) && k >= 0 && k <= 6)
+      addFlanked(run.first + run.length, k != 0 && k != 6, k == 0 || k == 6);
   }
   return sum;
 }
@@ -388,7 +432,8 @@ int deltaAt(const Position& position, CellIndex cell, CellIndex target) {
 
 }  // namespace
 
-void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover, Player target) {
+void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell, Player mover,
+                     Player target) {
   std::int16_t* gains = table.gains.data();
   if (mover == Engine) {
     if (target == Engine)
@@ -403,8 +448,8 @@ void applyGainDeltas(GainTable& table, const Position& position, CellIndex cell,
   }
 }
 
-void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains, const Position& position,
-                           CellIndex cell, Player mover) {
+void applyGainDeltasToBoth(GainTable& engineGains, GainTable& opponentGains,
+                           const Position& position, CellIndex cell, Player mover) {
   const TargetGains<Engine, Opponent> tables{engineGains.gains.data(), opponentGains.gains.data()};
   if (mover == Engine)
     applyDeltas<countedStone(Engine), Engine, Opponent>(tables, position, cell);
@@ -416,8 +461,8 @@ void applyOpponentGainDeltasHorizon(GainTable& table, const Position& position, 
   applyDeltas<pendingStone(Engine), Opponent>({table.gains.data()}, position, cell);
 }
 
-std::int16_t opponentGainAfterHorizon(const GainTable& table, const Position& position, CellIndex cell,
-                                      CellIndex target) {
+std::int16_t opponentGainAfterHorizon(const GainTable& table, const Position& position,
+                                      CellIndex cell, CellIndex target) {
   const int delta = deltaAt<pendingStone(Engine), Opponent>(position, cell, target);
   return std::int16_t(table.gains[target] + delta);
 }

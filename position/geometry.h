@@ -6,7 +6,8 @@
 //   direction 0 (horizontal, step 1):      for y, for x:       y*(N-4) + x
 //   direction 1 (vertical, step N):        for x, for y:       N(N-4) + x*(N-4) + y
 //   direction 2 (anti-diagonal, step N-1): lines x+y = 4 .. 2N-6 ascending, start row ascending
-//   direction 3 (diagonal, step N+1):      lines x-y = N-5 .. -(N-5) DESCENDING, start row ascending
+//   direction 3 (diagonal, step N+1):      lines x-y = N-5 .. -(N-5) DESCENDING, start row
+//   ascending
 // Within one direction the windows through a cell have consecutive indices, in line order,
 // and window i+1 of such a run starts one step after window i.
 //
@@ -64,7 +65,10 @@ inline constexpr std::array<WindowIndex, DirectionCount> DirectionFirstWindow{
 
 /// Direction (0..3) of window w.
 constexpr int windowDirection(WindowIndex w) {
-  return w < DirectionFirstWindow[1] ? 0 : w < DirectionFirstWindow[2] ? 1 : w < DirectionFirstWindow[3] ? 2 : 3;
+  return w < DirectionFirstWindow[1]   ? 0
+         : w < DirectionFirstWindow[2] ? 1
+         : w < DirectionFirstWindow[3] ? 2
+                                       : 3;
 }
 
 inline constexpr std::array<std::int16_t, 6> LineValue{0, 2, 7, 24, 48, 30000};
@@ -105,7 +109,8 @@ constexpr std::array<WindowEntry, WindowCount> makeWindowTable() {
 }  // namespace geometry_detail
 
 /// Start cell and step of every window, by WindowIndex.
-inline constexpr std::array<WindowEntry, WindowCount> WindowTable = geometry_detail::makeWindowTable();
+inline constexpr std::array<WindowEntry, WindowCount> WindowTable =
+    geometry_detail::makeWindowTable();
 
 namespace geometry_detail {
 
@@ -135,7 +140,8 @@ constexpr std::array<NeighbourRow, CellCount> makeNeighbourTable() {
     std::uint16_t count = 0;
     for (int ny = y - 2; ny <= y + 2; ++ny)
       for (int nx = x - 2; nx <= x + 2; ++nx)
-        if (onBoard(nx, ny) && !(nx == x && ny == y)) table[c].cells[count++] = std::uint16_t(ny * N + nx);
+        if (onBoard(nx, ny) && !(nx == x && ny == y))
+          table[c].cells[count++] = std::uint16_t(ny * N + nx);
     table[c].cells[24] = count;
   }
   return table;
@@ -150,7 +156,8 @@ constexpr std::array<WindowFlankRow, FlankTableWindows> makeWindowFlanks() {
       const int dx = StepX[direction], dy = StepY[direction];
       std::uint16_t count = 0;
       if (onBoard(x - dx, y - dy)) table[w].cells[count++] = std::uint16_t((y - dy) * N + x - dx);
-      if (onBoard(x + 5 * dx, y + 5 * dy)) table[w].cells[count++] = std::uint16_t((y + 5 * dy) * N + x + 5 * dx);
+      if (onBoard(x + 5 * dx, y + 5 * dy))
+        table[w].cells[count++] = std::uint16_t((y + 5 * dy) * N + x + 5 * dx);
       table[w].cells[2] = count;
     }
   }
@@ -177,7 +184,8 @@ constexpr std::array<FlankWindowRow, FlankTableCells> makeFlankWindows(
 inline constexpr std::array<std::array<WindowRun, DirectionCount>, CellCount> CellWindowRanges =
     geometry_detail::makeCellWindowRanges();
 /// Per cell: the on-board cells of its 5 x 5 square, ascending, with their count.
-inline constexpr std::array<NeighbourRow, CellCount> NeighbourTable = geometry_detail::makeNeighbourTable();
+inline constexpr std::array<NeighbourRow, CellCount> NeighbourTable =
+    geometry_detail::makeNeighbourTable();
 /// Multiplier of each window in the evaluation.
 inline constexpr std::array<std::int16_t, WindowCount> WindowWeight = [] {
   std::array<std::int16_t, WindowCount> weights{};
@@ -191,7 +199,8 @@ inline constexpr bool UnitWindowWeights = [] {
   return true;
 }();
 /// Standard build only (a single unused row in the freestyle build): flank cells per window.
-inline constexpr std::array<WindowFlankRow, FlankTableWindows> WindowFlanks = geometry_detail::makeWindowFlanks();
+inline constexpr std::array<WindowFlankRow, FlankTableWindows> WindowFlanks =
+    geometry_detail::makeWindowFlanks();
 /// Standard build only (a single unused row in the freestyle build): windows flanked per cell.
 inline constexpr std::array<FlankWindowRow, FlankTableCells> FlankWindows =
     geometry_detail::makeFlankWindows(WindowFlanks);

@@ -22,7 +22,8 @@ inline constexpr std::array<CellBits, CellCount> LineNeighbourSetsWithin = [] {
     for (int d = 0; d < DirectionCount; ++d)
       for (int k = -Reach; k <= Reach; ++k) {
         const int nx = x + k * dx[d], ny = y + k * dy[d];
-        if (k != 0 && nx >= 0 && nx < BoardSize && ny >= 0 && ny < BoardSize) addCell(sets[cell], ny * BoardSize + nx);
+        if (k != 0 && nx >= 0 && nx < BoardSize && ny >= 0 && ny < BoardSize)
+          addCell(sets[cell], ny * BoardSize + nx);
       }
   }
   return sets;
@@ -33,7 +34,8 @@ inline constexpr int LineReach = 4;
 
 /// Per cell: the cells within LineReach steps on its four lines (12 cells at a corner, 32
 /// well inside).
-inline constexpr const std::array<CellBits, CellCount>& LineNeighbourSets = LineNeighbourSetsWithin<LineReach>;
+inline constexpr const std::array<CellBits, CellCount>& LineNeighbourSets =
+    LineNeighbourSetsWithin<LineReach>;
 
 static_assert(cellsIn(LineNeighbourSets[0]) == 12);
 static_assert(cellsIn(LineNeighbourSets[1]) == 14);

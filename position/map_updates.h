@@ -25,7 +25,8 @@ inline const ThreatMap& withoutCell(ThreatMap& copy, const ThreatMap& map, CellI
 /// Inlined into every caller, where the player is known: the code lanes are then constants
 /// (see hitsThrough for what it bought).
 [[gnu::always_inline]] inline const ThreatMap& withOwnStone(ThreatMap& copy, const ThreatMap& map,
-                                                            const Position& position, Player player, CellIndex cell) {
+                                                            const Position& position, Player player,
+                                                            CellIndex cell) {
   const OwnStoneThrees threes = ownStoneThrees(position, cell, countedStone(player));
   if (!hasPartner(map, cell) && threes.made == 0 && threes.killed == 0) return map;
   copyThreatMap(copy, map);

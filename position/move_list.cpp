@@ -16,7 +16,8 @@ constexpr std::array<CellBits, CellCount> SquareCells = [] {
   std::array<CellBits, CellCount> table{};
   for (int c = 0; c < CellCount; ++c) {
     addCell(table[c], c);
-    for (int k = 0; k < NeighbourTable[c].count(); ++k) addCell(table[c], NeighbourTable[c].cells[k]);
+    for (int k = 0; k < NeighbourTable[c].count(); ++k)
+      addCell(table[c], NeighbourTable[c].cells[k]);
   }
   return table;
 }();
@@ -50,7 +51,8 @@ constexpr std::array<SquareRows, CellCount> SquareRowTable = [] {
   }
   return table;
 }();
-static_assert((CellCount + 5) / 8 < 8 * CellWords, "a row's sixteen bits lie within the neighbourhood");
+static_assert((CellCount + 5) / 8 < 8 * CellWords,
+              "a row's sixteen bits lie within the neighbourhood");
 
 /// Bit 5r + j of the square stands for the cell at this offset from its centre.
 constexpr std::array<std::int16_t, 25> SquareOffsets = [] {
@@ -81,7 +83,8 @@ inline void forEachEntering(const CellBits& neighbourhood, CellIndex move, Add&&
 /// to = a | b, two words at a time.
 inline void orCellBits(CellBits& to, const CellBits& a, const CellBits& b) {
   int w = 0;
-  for (; w + 2 <= CellWords; w += 2) storeLanes(&to[w], orLanes(loadLanes(&a[w]), loadLanes(&b[w])));
+  for (; w + 2 <= CellWords; w += 2)
+    storeLanes(&to[w], orLanes(loadLanes(&a[w]), loadLanes(&b[w])));
   if constexpr (CellWords % 2 != 0) to[w] = a[w] | b[w];
 }
 

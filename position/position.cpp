@@ -91,7 +91,8 @@ constexpr StoneBlockTables makeStoneBlocks() {
     int runs = 0;
     for (const WindowRun& run : CellWindowRanges[cell]) runs += run.end - run.first;
     if (inner != runs) throw "a block misses a window containing the cell";
-    if (StandardRule && flanked != FlankWindows[cell].count()) throw "a block misses a window the cell flanks";
+    if (StandardRule && flanked != FlankWindows[cell].count())
+      throw "a block misses a window the cell flanks";
   }
   return tables;
 }
@@ -125,8 +126,8 @@ inline void addStone(WindowCode* codes, CellIndex cell) {
 #pragma GCC unroll 4
   for (int d = 0; d < DirectionCount; ++d) {
     WindowCode* at = codes + blocks[d].base;
-    const Lanes amounts =
-        loadAlignedLanes(reinterpret_cast<const char*>(LaneAmountTable<P>.data()) + blocks[d].pattern);
+    const Lanes amounts = loadAlignedLanes(
+        reinterpret_cast<const char*>(LaneAmountTable<P>.data()) + blocks[d].pattern);
     const Lanes block = loadLanes(at);
     storeLanes(at, Lift ? subtractLanes(block, amounts) : addLanes(block, amounts));
   }
@@ -151,7 +152,8 @@ void loadPosition(Position& target, const PositionSource& source) {
   recomputeWindowCodes(target);
 }
 
-void recomputeWindowCodes(std::array<WindowCode, WindowCount>& codes, const std::array<std::uint8_t, CellCount>& board) {
+void recomputeWindowCodes(std::array<WindowCode, WindowCount>& codes,
+                          const std::array<std::uint8_t, CellCount>& board) {
   codes.fill(0);
   for (int c = 0; c < CellCount; ++c) {
     if (board[c] == Empty) continue;
@@ -159,7 +161,9 @@ void recomputeWindowCodes(std::array<WindowCode, WindowCount>& codes, const std:
   }
 }
 
-void recomputeWindowCodes(Position& position) { recomputeWindowCodes(position.windowCodes, position.board); }
+void recomputeWindowCodes(Position& position) {
+  recomputeWindowCodes(position.windowCodes, position.board);
+}
 
 void placeStone(Position& position, CellIndex cell, Player player) {
   addStone<false>(position.windowCodes.data(), cell, player);

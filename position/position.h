@@ -66,7 +66,9 @@ enum CodeSet : std::uint8_t {
   EngineKilledThrees = 1 << 4,
   OpponentKilledThrees = 1 << 5,
 };
-constexpr CodeSet operator|(CodeSet a, CodeSet b) { return CodeSet(std::uint8_t(a) | std::uint8_t(b)); }
+constexpr CodeSet operator|(CodeSet a, CodeSet b) {
+  return CodeSet(std::uint8_t(a) | std::uint8_t(b));
+}
 
 /// Per code: the classes it belongs to.
 inline constexpr std::array<std::uint8_t, CodeLimit> CodeClasses = [] {
@@ -91,7 +93,9 @@ constexpr bool codeIn(WindowCode code, CodeSet set) { return (CodeClasses[code] 
 constexpr CodeSet fourCodes(Player p) { return p == Engine ? EngineFours : OpponentFours; }
 constexpr CodeSet threeCodes(Player p) { return p == Engine ? EngineThrees : OpponentThrees; }
 /// Standard rule: threes of a player just killed by one own stone on a flank cell.
-constexpr CodeSet killedThreeCodes(Player p) { return p == Engine ? EngineKilledThrees : OpponentKilledThrees; }
+constexpr CodeSet killedThreeCodes(Player p) {
+  return p == Engine ? EngineKilledThrees : OpponentKilledThrees;
+}
 
 /// The engine position: the board bytes (0 empty, 1 engine, 2 opponent), who began, who is to
 /// move, the stones in the order they were entered, and one code per window.
@@ -124,7 +128,8 @@ void loadPosition(Position& target, const PositionSource& source);
 void recomputeWindowCodes(Position& position);
 /// Rebuild the codes of `board` into `codes` (the same as recomputeWindowCodes, for callers
 /// that keep the codes apart from a Position).
-void recomputeWindowCodes(std::array<WindowCode, WindowCount>& codes, const std::array<std::uint8_t, CellCount>& board);
+void recomputeWindowCodes(std::array<WindowCode, WindowCount>& codes,
+                          const std::array<std::uint8_t, CellCount>& board);
 /// Add a stone's contribution to the codes (the caller sets the board byte).
 void placeStone(Position& position, CellIndex cell, Player player);
 /// Remove exactly what placeStone added.

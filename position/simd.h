@@ -4,10 +4,10 @@
 //
 // Every intrinsic of the engine is in the one platform file included below, chosen when the
 // engine is compiled: SSE2 on x86-64 (every x86-64 processor has it), NEON on AArch64 (every
-// AArch64 processor has it) and WebAssembly SIMD (-msimd128) in the browser build. The gathers, the sorting networks and the other helpers
-// below are written once over the platform's. There is no scalar fallback; the scalar loops
-// left in the callers handle what lanes do not fit (short tails, reads past the end of an
-// array).
+// AArch64 processor has it) and WebAssembly SIMD (-msimd128) in the browser build. The gathers, the
+// sorting networks and the other helpers below are written once over the platform's. There is no
+// scalar fallback; the scalar loops left in the callers handle what lanes do not fit (short tails,
+// reads past the end of an array).
 //
 // A platform file defines, in namespace vireo:
 //   Lanes                                 eight 16-bit lanes (sixteen bytes)
@@ -84,8 +84,8 @@ VIREO_LANES Lanes insertLanes(Lanes into, Read&& read) {
 /// Lane i holds read(i) for i = 0 .. 7.
 template <typename Read>
 VIREO_LANES Lanes gatherLanes(Read&& read) {
-  return detail::insertEach<1, 1>(firstLaneOnly(std::int16_t(read(0))), read,
-                                  std::make_integer_sequence<int, 7>{});
+  return detail::insertEach<1, 1>(
+      firstLaneOnly(std::int16_t(read(0))), read, std::make_integer_sequence<int, 7>{});
 }
 /// Lane i holds read(cells[i]) for i = 0 .. 7.
 template <typename Read>
@@ -103,7 +103,7 @@ VIREO_LANES Lanes equalToAny(Lanes lanes, Lanes a, Lanes b, Lanes c) {
 VIREO_LANES Lanes placesDescending(Lanes lanes) {
   Lanes above = zeroLanes();
   const auto countGreater = [&]<int... I>(std::integer_sequence<int, I...>)
-                                __attribute__((always_inline)) {
+      __attribute__((always_inline)) {
     ((above = subtractLanes(above, greaterLanes(spreadLane<I>(lanes), lanes))), ...);
   };
   countGreater(std::make_integer_sequence<int, 8>{});
@@ -142,8 +142,25 @@ VIREO_LANES void transposeEight(Lanes* v) {
 }
 /// Each lane sorted across the eight blocks, descending (Batcher's 19 comparators).
 VIREO_LANES void sortAcrossEight(Lanes* v) {
-  constexpr int Pairs[19][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {1, 2}, {5, 6},
-                                {0, 4}, {1, 5}, {2, 6}, {3, 7}, {2, 4}, {3, 5}, {1, 2}, {3, 4}, {5, 6}};
+  constexpr int Pairs[19][2] = {{0, 1},
+                                {2, 3},
+                                {4, 5},
+                                {6, 7},
+                                {0, 2},
+                                {1, 3},
+                                {4, 6},
+                                {5, 7},
+                                {1, 2},
+                                {5, 6},
+                                {0, 4},
+                                {1, 5},
+                                {2, 6},
+                                {3, 7},
+                                {2, 4},
+                                {3, 5},
+                                {1, 2},
+                                {3, 4},
+                                {5, 6}};
   VIREO_UNROLLED
   for (const auto& pair : Pairs) orderPair(v[pair[0]], v[pair[1]]);
 }

@@ -36,7 +36,8 @@ VIREO_LANES Lanes loadAlignedLanes(const T* from) {
 }
 template <typename T>
 VIREO_LANES Lanes loadLowLanes(const T* from) {
-  return vreinterpretq_s16_u8(vcombine_u8(vld1_u8(reinterpret_cast<const std::uint8_t*>(from)), vdup_n_u8(0)));
+  return vreinterpretq_s16_u8(
+      vcombine_u8(vld1_u8(reinterpret_cast<const std::uint8_t*>(from)), vdup_n_u8(0)));
 }
 template <typename T>
 VIREO_LANES void storeLanes(T* to, Lanes lanes) {
@@ -47,7 +48,9 @@ VIREO_LANES void storeAlignedLanes(T* to, Lanes lanes) {
   storeLanes(to, lanes);
 }
 
-VIREO_LANES Lanes firstLaneOnly(std::int16_t value) { return vsetq_lane_s16(value, vdupq_n_s16(0), 0); }
+VIREO_LANES Lanes firstLaneOnly(std::int16_t value) {
+  return vsetq_lane_s16(value, vdupq_n_s16(0), 0);
+}
 template <int I>
 VIREO_LANES Lanes insertLane(Lanes into, int value) {
   static_assert(I >= 0 && I < 8);
@@ -102,7 +105,9 @@ VIREO_LANES Lanes greaterLanes(Lanes a, Lanes b) { return neon::lanes(vcgtq_s16(
 VIREO_LANES Lanes keepLanes(Lanes mask, Lanes lanes) { return vandq_s16(mask, lanes); }
 VIREO_LANES Lanes orLanes(Lanes a, Lanes b) { return vorrq_s16(a, b); }
 VIREO_LANES Lanes dropLanes(Lanes mask, Lanes lanes) { return vbicq_s16(lanes, mask); }
-VIREO_LANES Lanes selectLanes(Lanes mask, Lanes a, Lanes b) { return vbslq_s16(neon::bits(mask), a, b); }
+VIREO_LANES Lanes selectLanes(Lanes mask, Lanes a, Lanes b) {
+  return vbslq_s16(neon::bits(mask), a, b);
+}
 
 // The lane masks: a lane's sign bit stands for it, as in SSE2's pack and byte mask.
 VIREO_LANES unsigned laneBits(Lanes mask) {

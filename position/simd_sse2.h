@@ -32,7 +32,9 @@ VIREO_LANES void storeAlignedLanes(T* to, Lanes lanes) {
   _mm_store_si128(reinterpret_cast<__m128i*>(to), lanes);
 }
 
-VIREO_LANES Lanes firstLaneOnly(std::int16_t value) { return _mm_cvtsi32_si128(std::uint16_t(value)); }
+VIREO_LANES Lanes firstLaneOnly(std::int16_t value) {
+  return _mm_cvtsi32_si128(std::uint16_t(value));
+}
 template <int I>
 VIREO_LANES Lanes insertLane(Lanes into, int value) {
   static_assert(I >= 0 && I < 8);
@@ -91,8 +93,9 @@ VIREO_LANES bool allLanesSet(Lanes mask) { return _mm_movemask_epi8(mask) == 0xf
 VIREO_LANES Lanes spreadGreatest(Lanes lanes) {
   lanes = _mm_max_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
   lanes = _mm_max_epi16(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_max_epi16(
-      lanes, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_max_epi16(lanes,
+                       _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, _MM_SHUFFLE(2, 3, 0, 1)),
+                                           _MM_SHUFFLE(2, 3, 0, 1)));
 }
 VIREO_LANES std::int16_t greatestLane(Lanes lanes) { return firstLane(spreadGreatest(lanes)); }
 VIREO_LANES std::int16_t leastLane(Lanes lanes) {
@@ -106,7 +109,8 @@ VIREO_LANES unsigned zeroBytes(std::uint64_t bytes) {
 }
 
 VIREO_LANES Lanes reverseLanes(Lanes lanes) {
-  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, _MM_SHUFFLE(0, 1, 2, 3)),
+                              _MM_SHUFFLE(0, 1, 2, 3));
   return _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2));
 }
 template <int Bits>

@@ -38,7 +38,9 @@ VIREO_LANES void storeAlignedLanes(T* to, Lanes lanes) {
   *reinterpret_cast<v128_t*>(to) = lanes;
 }
 
-VIREO_LANES Lanes firstLaneOnly(std::int16_t value) { return wasm_i32x4_make(std::uint16_t(value), 0, 0, 0); }
+VIREO_LANES Lanes firstLaneOnly(std::int16_t value) {
+  return wasm_i32x4_make(std::uint16_t(value), 0, 0, 0);
+}
 template <int I>
 VIREO_LANES Lanes insertLane(Lanes into, int value) {
   static_assert(I >= 0 && I < 8);
@@ -48,7 +50,9 @@ template <int I>
 VIREO_LANES int laneAt(Lanes lanes) {
   return wasm_u16x8_extract_lane(lanes, I);
 }
-VIREO_LANES std::int16_t firstLane(Lanes lanes) { return std::int16_t(wasm_i32x4_extract_lane(lanes, 0)); }
+VIREO_LANES std::int16_t firstLane(Lanes lanes) {
+  return std::int16_t(wasm_i32x4_extract_lane(lanes, 0));
+}
 template <int I>
 VIREO_LANES Lanes spreadLane(Lanes lanes) {
   static_assert(I >= 0 && I < 8);
@@ -68,8 +72,8 @@ namespace wasm {
 template <int First>
 VIREO_LANES Lanes lanesFrom(Lanes a, Lanes b) {
   static_assert(First >= 0 && First <= 8);
-  return wasm_i16x8_shuffle(a, b, First, First + 1, First + 2, First + 3, First + 4, First + 5,
-                            First + 6, First + 7);
+  return wasm_i16x8_shuffle(
+      a, b, First, First + 1, First + 2, First + 3, First + 4, First + 5, First + 6, First + 7);
 }
 /// The greater (Max) or the lesser of each lane and the lanes 4, 2 and 1 places away, so
 /// that every lane ends with the extreme of the eight.
@@ -105,7 +109,9 @@ VIREO_LANES Lanes greaterLanes(Lanes a, Lanes b) { return wasm_i16x8_gt(a, b); }
 VIREO_LANES Lanes keepLanes(Lanes mask, Lanes lanes) { return wasm_v128_and(mask, lanes); }
 VIREO_LANES Lanes orLanes(Lanes a, Lanes b) { return wasm_v128_or(a, b); }
 VIREO_LANES Lanes dropLanes(Lanes mask, Lanes lanes) { return wasm_v128_andnot(lanes, mask); }
-VIREO_LANES Lanes selectLanes(Lanes mask, Lanes a, Lanes b) { return wasm_v128_bitselect(a, b, mask); }
+VIREO_LANES Lanes selectLanes(Lanes mask, Lanes a, Lanes b) {
+  return wasm_v128_bitselect(a, b, mask);
+}
 
 VIREO_LANES unsigned laneBits(Lanes mask) {
   return wasm_i8x16_bitmask(wasm_i8x16_narrow_i16x8(mask, zeroLanes()));
@@ -116,13 +122,17 @@ VIREO_LANES unsigned laneBits(Lanes low, Lanes high) {
 VIREO_LANES bool allLanesSet(Lanes mask) { return wasm_i8x16_bitmask(mask) == 0xffff; }
 VIREO_LANES Lanes spreadGreatest(Lanes lanes) { return wasm::spreadExtreme<true>(lanes); }
 VIREO_LANES std::int16_t greatestLane(Lanes lanes) { return firstLane(spreadGreatest(lanes)); }
-VIREO_LANES std::int16_t leastLane(Lanes lanes) { return firstLane(wasm::spreadExtreme<false>(lanes)); }
+VIREO_LANES std::int16_t leastLane(Lanes lanes) {
+  return firstLane(wasm::spreadExtreme<false>(lanes));
+}
 VIREO_LANES unsigned zeroBytes(std::uint64_t bytes) {
   const v128_t lanes = wasm_i64x2_make(std::int64_t(bytes), 0);
   return wasm_i8x16_bitmask(wasm_i8x16_eq(lanes, zeroLanes())) & 0xffu;
 }
 
-VIREO_LANES Lanes reverseLanes(Lanes lanes) { return wasm_i16x8_shuffle(lanes, lanes, 7, 6, 5, 4, 3, 2, 1, 0); }
+VIREO_LANES Lanes reverseLanes(Lanes lanes) {
+  return wasm_i16x8_shuffle(lanes, lanes, 7, 6, 5, 4, 3, 2, 1, 0);
+}
 template <int Bits>
 VIREO_LANES Lanes interleaveLow(Lanes a, Lanes b) {
   static_assert(Bits == 16 || Bits == 32 || Bits == 64);

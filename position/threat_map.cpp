@@ -96,7 +96,6 @@ inline void linkPartnered(Store& store, CellIndex a, CellIndex b, Grouped&& grou
 
 }  // namespace link_rules
 
-
 // The first partner of a cell that had none, and the removal of a cell's last partner: the
 // partner entry and the cell's bit in `linked` change together.
 inline void setFirstPartner(ThreatMap& map, CellIndex x, PartnerEntry p) {
@@ -163,7 +162,8 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
 
 // Unlink the pair of each window flanked by c whose bit k (for FlankWindows[c].windows[k]) is
 // set in `hits`: threes that c's stone turns into overlines.
-[[maybe_unused]] void unlinkFlankedWindows(ThreatMap& map, const Position& position, CellIndex c, unsigned hits) {
+[[maybe_unused]] void unlinkFlankedWindows(ThreatMap& map, const Position& position, CellIndex c,
+                                           unsigned hits) {
   for (; hits != 0; hits &= hits - 1) {
     const WindowEntry window = WindowTable[FlankWindows[c].windows[std::countr_zero(hits)]];
     CellIndex a, b;
@@ -174,8 +174,8 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
 
 // Link the two empty cells of each window through c whose bit is set in `hits`. Inlined into
 // both callers, so that a stone that makes no three costs no call.
-[[gnu::always_inline]] inline void linkHitWindows(ThreatMap& map, const Position& position, CellIndex c,
-                                                  std::uint32_t hits) {
+[[gnu::always_inline]] inline void linkHitWindows(ThreatMap& map, const Position& position,
+                                                  CellIndex c, std::uint32_t hits) {
   forEachHitThrough(position, c, hits, [&](CellIndex a, CellIndex b) {
     linkCells(map, a, b);
     return true;
@@ -236,13 +236,15 @@ void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b) {
   removePartner(map, b, a);
 }
 
-void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c, OwnStoneThrees threes) {
+void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c,
+                        OwnStoneThrees threes) {
   unlinkCell(map, c);
   linkHitWindows(map, position, c, threes.made);
   if constexpr (StandardRule) unlinkFlankedWindows(map, position, c, threes.killed);
 }
 
-void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone) {
+void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c,
+                     Player stone) {
   if (stone != player)
     unlinkCell(map, c);
   else
@@ -257,8 +259,8 @@ void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, Cell
 // cell, then links the two empty cells of each window of `hits` in window order: the links
 // are followed here in that order on the cells they touch, by the linking rules above, so the
 // groups are those of the update.
-void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& map, const Position& position, CellIndex cell,
-                       std::uint32_t hits) {
+void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& map, const Position& position,
+                       CellIndex cell, std::uint32_t hits) {
   // The partner entries of the touched cells as the update leaves them so far, over the
   // map's entries (the partner of the stone's cell is left with none), and the groups in
   // `links`.

@@ -40,7 +40,9 @@ constexpr int groupIndex(PartnerEntry p) { return p - GroupBase; }
 /// Whether a cell keeps a partner once the links of `gone` go (a stone took it): partnership
 /// is symmetric, so only a cell whose one partner was `gone` loses its last; a group keeps at
 /// least one member. The cell keeps a four there, in other words.
-constexpr bool keepsPartnerWithout(PartnerEntry p, CellIndex gone) { return isLinked(p) && !isPartnerCell(p, gone); }
+constexpr bool keepsPartnerWithout(PartnerEntry p, CellIndex gone) {
+  return isLinked(p) && !isPartnerCell(p, gone);
+}
 /// keepsPartnerWithout for eight entries at once, each with its own `gone` lane: set where
 /// the partner is lost (or there was none).
 inline Lanes partnerLostLanes(Lanes entries, Lanes gone) {
@@ -70,7 +72,8 @@ struct ThreatMap {
   std::uint16_t groupCount;
 };
 static_assert(sizeof(PartnerGroup) == 2 * (MaxPartners + 2));
-static_assert(offsetof(ThreatMap, groupCount) == 8 * CellWords + 2 * CellCount + MaxGroups * sizeof(PartnerGroup));
+static_assert(offsetof(ThreatMap, groupCount) ==
+              8 * CellWords + 2 * CellCount + MaxGroups * sizeof(PartnerGroup));
 static_assert(std::is_trivially_copyable_v<ThreatMap>);
 
 inline bool hasPartner(const ThreatMap& map, CellIndex c) { return isLinked(map.partner[c]); }
@@ -186,7 +189,8 @@ class RunMatcher {
 
 /// The first two empty cells, in line order, of the window that starts on `start` and steps
 /// by `step`; the window has at least two.
-inline void twoEmptyCells(const Position& position, int start, int step, CellIndex& a, CellIndex& b) {
+inline void twoEmptyCells(const Position& position, int start, int step, CellIndex& a,
+                          CellIndex& b) {
   // The five cells as bytes, then bit k set for an empty k-th cell.
   const std::uint8_t* cell = position.board.data() + start;
   const std::ptrdiff_t stride = step;
@@ -203,12 +207,16 @@ inline void twoEmptyCells(const Position& position, int start, int step, CellInd
 /// order, until visit returns false; false when it was stopped. Inlined by force: see
 /// hitsThrough.
 template <typename Visit>
-[[gnu::always_inline]] inline bool forEachHitThrough(const Position& position, CellIndex cell, std::uint32_t hits,
-                                                     Visit&& visit) {
+[[gnu::always_inline]] inline bool forEachHitThrough(const Position& position, CellIndex cell,
+                                                     std::uint32_t hits, Visit&& visit) {
   for (; hits != 0; hits &= hits - 1) {
     const int bit = std::countr_zero(hits), d = bit / 8;
     CellIndex a, b;
-    twoEmptyCells(position, CellWindowRanges[cell][d].start + bit % 8 * DirectionStep[d], DirectionStep[d], a, b);
+    twoEmptyCells(position,
+                  CellWindowRanges[cell][d].start + bit % 8 * DirectionStep[d],
+                  DirectionStep[d],
+                  a,
+                  b);
     if (!visit(a, b)) return false;
   }
   return true;
@@ -218,8 +226,8 @@ template <typename Visit>
 /// the single class `codes` (standard rule; 0 under the freestyle rule, where no window has
 /// flanks). This and the three below are inlined by force: without them, 1.8% / 0.1% more
 /// search instructions (15x15 / 20x20) when measured.
-[[gnu::always_inline]] inline unsigned flankedHits(const Position& position, CellIndex cell, CodeSet codes,
-                                                   WindowCode shift = 0) {
+[[gnu::always_inline]] inline unsigned flankedHits(const Position& position, CellIndex cell,
+                                                   CodeSet codes, WindowCode shift = 0) {
   if constexpr (!StandardRule) return 0;
   const FlankWindowRow& row = FlankWindows[cell];
   const WindowCode* code = position.windowCodes.data();
@@ -229,12 +237,14 @@ template <typename Visit>
 
 /// The live threes of the stone's player through `cell` with the stone (bits as hitsThrough
 /// gives them).
-[[gnu::always_inline]] inline std::uint32_t threesThrough(const Position& position, CellIndex cell, StoneCodes stone) {
+[[gnu::always_inline]] inline std::uint32_t threesThrough(const Position& position, CellIndex cell,
+                                                          StoneCodes stone) {
   return RunMatcher(threeCodes(stone.player), stone.throughShift()).hitsThrough(position, cell);
 }
 /// Standard rule: the threes of the stone's player that the stone on `cell` kills from a
 /// flank cell (bits as flankedHits gives them): live threes without it.
-[[gnu::always_inline]] inline unsigned threesKilled(const Position& position, CellIndex cell, StoneCodes stone) {
+[[gnu::always_inline]] inline unsigned threesKilled(const Position& position, CellIndex cell,
+                                                    StoneCodes stone) {
   return flankedHits(position, cell, killedThreeCodes(stone.player), stone.flankedShift());
 }
 
@@ -245,8 +255,8 @@ struct OwnStoneThrees {
   std::uint32_t made;
   unsigned killed;
 };
-[[gnu::always_inline]] inline OwnStoneThrees ownStoneThrees(const Position& position, CellIndex cell,
-                                                           StoneCodes stone) {
+[[gnu::always_inline]] inline OwnStoneThrees ownStoneThrees(const Position& position,
+                                                            CellIndex cell, StoneCodes stone) {
   return {threesThrough(position, cell, stone), threesKilled(position, cell, stone)};
 }
 
@@ -265,17 +275,19 @@ inline void unlinkCell(ThreatMap& map, CellIndex c) {
 void unlinkPair(ThreatMap& map, CellIndex a, CellIndex b);
 /// Bring player's map up to date after a stone of `stone` on c (codes include the stone).
 /// The tests' plain reference for updateOwnThreatMap, withOwnStone and withoutCell.
-void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c, Player stone);
+void updateThreatMap(ThreatMap& map, const Position& position, Player player, CellIndex c,
+                     Player stone);
 /// As updateThreatMap for the player's own stone on c, with the threes it makes and kills
 /// already found.
-void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c, OwnStoneThrees threes);
+void updateOwnThreatMap(ThreatMap& map, const Position& position, CellIndex c,
+                        OwnStoneThrees threes);
 /// The double-four groups that a stone's links open in `map`, which holds none: `hits` the
 /// windows through `cell` whose two empty cells the stone links (as hitsThrough gives them),
 /// the groups written into `links.groups` and `links.groupCount` as updateOwnThreatMap would
 /// leave them before it unlinks any three the stone kills (the rest of `links` is left
 /// unwritten), without a copy of the map.
-void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& map, const Position& position, CellIndex cell,
-                       std::uint32_t hits);
+void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& map, const Position& position,
+                       CellIndex cell, std::uint32_t hits);
 /// Horizon variant for the engine map: updateOwnThreatMap for a pending engine stone on c (on
 /// the board, not yet in the codes).
 void updateEngineThreatMapHorizon(ThreatMap& map, const Position& position, CellIndex c);

@@ -17,14 +17,17 @@ using WindowCode = std::uint16_t;
 using Value = std::int16_t;
 
 inline constexpr int CellCount = BoardSize * BoardSize;
-inline constexpr int WindowCount = 2 * BoardSize * (BoardSize - 4) + 2 * (BoardSize - 4) * (BoardSize - 4);
+inline constexpr int WindowCount =
+    2 * BoardSize * (BoardSize - 4) + 2 * (BoardSize - 4) * (BoardSize - 4);
 inline constexpr int DirectionCount = 4;
 
 /// A set of cells, one bit per cell: bit c % 64 of word c / 64.
 inline constexpr int CellWords = (CellCount + 63) / 64;
 using CellBits = std::array<std::uint64_t, CellWords>;
 constexpr void addCell(CellBits& bits, int c) { bits[c / 64] |= std::uint64_t(1) << (c % 64); }
-constexpr void removeCell(CellBits& bits, int c) { bits[c / 64] &= ~(std::uint64_t(1) << (c % 64)); }
+constexpr void removeCell(CellBits& bits, int c) {
+  bits[c / 64] &= ~(std::uint64_t(1) << (c % 64));
+}
 constexpr bool holdsCell(const CellBits& bits, int c) { return (bits[c / 64] >> (c % 64)) & 1; }
 /// Whether the set holds any cell.
 constexpr bool anyCell(const CellBits& bits) {
@@ -56,9 +59,9 @@ enum Player : std::uint8_t { Empty = 0, Engine = 1, Opponent = 2 };
 constexpr Player otherPlayer(Player p) { return p == Engine ? Opponent : Engine; }
 
 // Value scale.
-inline constexpr Value WinBase = 30000;      ///< win at ply p: WinBase - (p mod 256)
-inline constexpr Value Infinite = 31000;     ///< outside every real value; value of a stopped node
-inline constexpr Value DecisiveValue = 29000;///< |v| >= 29000 is a proven win or loss
+inline constexpr Value WinBase = 30000;   ///< win at ply p: WinBase - (p mod 256)
+inline constexpr Value Infinite = 31000;  ///< outside every real value; value of a stopped node
+inline constexpr Value DecisiveValue = 29000;  ///< |v| >= 29000 is a proven win or loss
 
 /// Value for the side that loses when the other side completes five at ply number `ply`.
 constexpr Value lossValue(unsigned ply) { return Value(int(ply & 0xff) - WinBase); }

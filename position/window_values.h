@@ -14,7 +14,8 @@ namespace vireo {
 /// read for occupied cells) decode without leaving the table.
 constexpr Value windowValue(WindowCode code) {
   const int c = code;
-  if (engIn(c) > 0 || oppFlank(c) > 0) return oppIn(c) > 0 || engFlank(c) > 0 ? Value(0) : LineValue[engIn(c)];
+  if (engIn(c) > 0 || oppFlank(c) > 0)
+    return oppIn(c) > 0 || engFlank(c) > 0 ? Value(0) : LineValue[engIn(c)];
   return Value(-LineValue[oppIn(c)]);
 }
 
@@ -36,7 +37,8 @@ constexpr WindowGainTables makeWindowGains(Player player) {
   WindowGainTables tables{};
   for (int code = 0; code < CodeLimit; ++code) {
     tables.inner[code] = std::int16_t(windowGain(player, false, code));
-    tables.flank[code] = StandardRule ? std::int16_t(windowGain(player, true, code)) : std::int16_t(0);
+    tables.flank[code] =
+        StandardRule ? std::int16_t(windowGain(player, true, code)) : std::int16_t(0);
   }
   return tables;
 }

@@ -19,7 +19,8 @@ bool ProtocolChannel::readLine() {
   }
   // A line ended by a line feed leaves the stream without its end-of-file flag. Only then
   // is a carriage return the first half of the line end.
-  if (lineEnds_ == LineEnds::DropCarriageReturn && !input_.eof() && !line_.empty() && line_.back() == '\r')
+  if (lineEnds_ == LineEnds::DropCarriageReturn && !input_.eof() && !line_.empty() &&
+      line_.back() == '\r')
     line_.pop_back();
   return true;
 }
@@ -85,8 +86,8 @@ std::string ProtocolChannel::readToken() {
 }
 
 bool ProtocolChannel::expectNumber(std::int16_t& x) {
-  const std::int64_t value =
-      extractNumber(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
+  const std::int64_t value = extractNumber(std::numeric_limits<std::int16_t>::min(),
+                                           std::numeric_limits<std::int16_t>::max());
   if (failMark_) {
     failWith("Parsing error!");
     return false;
@@ -96,14 +97,15 @@ bool ProtocolChannel::expectNumber(std::int16_t& x) {
 }
 
 bool ProtocolChannel::expectValue(std::int16_t v) {
-  const std::int64_t value =
-      extractNumber(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
+  const std::int64_t value = extractNumber(std::numeric_limits<std::int16_t>::min(),
+                                           std::numeric_limits<std::int16_t>::max());
   if (failMark_) {
     failWith("Parsing error! ('" + std::to_string(v) + "' expected)");
     return false;
   }
   if (value != v) {
-    failWith("Parsing error! ('" + std::to_string(v) + "' expected, '" + std::to_string(value) + "' loaded)");
+    failWith("Parsing error! ('" + std::to_string(v) + "' expected, '" + std::to_string(value) +
+             "' loaded)");
     return false;
   }
   return true;
@@ -130,8 +132,8 @@ bool ProtocolChannel::expectEndOfLine() {
 }
 
 bool ProtocolChannel::readInt32(std::int32_t& x) {
-  const std::int64_t value =
-      extractNumber(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  const std::int64_t value = extractNumber(std::numeric_limits<std::int32_t>::min(),
+                                           std::numeric_limits<std::int32_t>::max());
   if (failMark_) {
     clearError();
     return false;
@@ -142,10 +144,14 @@ bool ProtocolChannel::readInt32(std::int32_t& x) {
 
 void ProtocolChannel::replyLine(std::string_view text) { output_ << text << '\n' << std::flush; }
 
-void ProtocolChannel::replyError(std::string_view message) { output_ << "ERROR " << message << '\n' << std::flush; }
+void ProtocolChannel::replyError(std::string_view message) {
+  output_ << "ERROR " << message << '\n' << std::flush;
+}
 
 void ProtocolChannel::replyUnknown(std::string_view token) {
-  output_ << "UNKNOWN " << "command " << token << '\n' << std::flush;
+  output_ << "UNKNOWN "
+          << "command " << token << '\n'
+          << std::flush;
 }
 
 void ProtocolChannel::replyMove(int x, int y) { output_ << x << ',' << y << '\n' << std::flush; }

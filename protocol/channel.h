@@ -33,7 +33,8 @@ inline constexpr LineEnds StandardInputLineEnds = LineEnds::DropCarriageReturn;
 class ProtocolChannel {
  public:
   /// Commands come from `input` one line at a time; replies go to `output`, each flushed.
-  ProtocolChannel(std::istream& input, std::ostream& output, LineEnds lineEnds = LineEnds::DropCarriageReturn)
+  ProtocolChannel(std::istream& input, std::ostream& output,
+                  LineEnds lineEnds = LineEnds::DropCarriageReturn)
       : input_(input), output_(output), lineEnds_(lineEnds) {}
 
   ProtocolChannel(const ProtocolChannel&) = delete;

@@ -4,7 +4,8 @@
 
 namespace vireo {
 
-DecimalScan scanDecimal(std::string_view text, std::size_t pos, std::int64_t minValue, std::int64_t maxValue) {
+DecimalScan scanDecimal(std::string_view text, std::size_t pos, std::int64_t minValue,
+                        std::int64_t maxValue) {
   DecimalScan scan;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
@@ -28,7 +29,8 @@ DecimalScan scanDecimal(std::string_view text, std::size_t pos, std::int64_t min
     scan.inRange = minValue <= 0 && magnitude <= limit;
     if (scan.inRange) scan.value = std::int64_t(std::uint64_t(0) - magnitude);
   } else {
-    scan.inRange = maxValue >= 0 && magnitude <= std::uint64_t(maxValue) && std::int64_t(magnitude) >= minValue;
+    scan.inRange = maxValue >= 0 && magnitude <= std::uint64_t(maxValue) &&
+                   std::int64_t(magnitude) >= minValue;
     if (scan.inRange) scan.value = std::int64_t(magnitude);
   }
   return scan;
@@ -37,7 +39,9 @@ DecimalScan scanDecimal(std::string_view text, std::size_t pos, std::int64_t min
 std::optional<std::int64_t> leadingInteger(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && isBlank(text[pos])) ++pos;
-  const DecimalScan scan = scanDecimal(text, pos, std::numeric_limits<std::int64_t>::min(),
+  const DecimalScan scan = scanDecimal(text,
+                                       pos,
+                                       std::numeric_limits<std::int64_t>::min(),
                                        std::numeric_limits<std::int64_t>::max());
   if (!scan.hasDigits || !scan.inRange) return std::nullopt;
   return scan.value;

@@ -26,7 +26,8 @@ struct DecimalScan {
 
 /// Scan text from `pos` (no blanks skipped): an optional '+' or '-', then every digit that
 /// follows, however many. The value must lie in [minValue, maxValue].
-DecimalScan scanDecimal(std::string_view text, std::size_t pos, std::int64_t minValue, std::int64_t maxValue);
+DecimalScan scanDecimal(std::string_view text, std::size_t pos, std::int64_t minValue,
+                        std::int64_t maxValue);
 
 /// A signed 64-bit integer read from the start of text: blanks skipped, optional sign,
 /// digits; whatever follows the digits is ignored. Empty when there is no digit or the

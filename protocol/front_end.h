@@ -11,7 +11,8 @@
 namespace vireo {
 
 struct FrontEnd {
-  FrontEnd(std::istream& input, std::ostream& output, LineEnds lineEnds = LineEnds::DropCarriageReturn)
+  FrontEnd(std::istream& input, std::ostream& output,
+           LineEnds lineEnds = LineEnds::DropCarriageReturn)
       : channel(input, output, lineEnds) {}
 
   ProtocolChannel channel;

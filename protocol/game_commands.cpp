@@ -25,7 +25,9 @@ CellIndex cellAt(std::int16_t x, std::int16_t y) {
 }
 
 /// A cell on the board that holds no stone.
-bool isFreeCell(const GameRecord& record, CellIndex cell) { return cell < CellCount && record.board[cell] == 0; }
+bool isFreeCell(const GameRecord& record, CellIndex cell) {
+  return cell < CellCount && record.board[cell] == 0;
+}
 
 /// The line that ends a BOARD block: exactly DONE in any letter case, nothing around it.
 bool isDoneLine(const std::string& line) {
@@ -81,7 +83,8 @@ void handleTurn(FrontEnd& frontEnd, ProtocolState state) {
   GameRecord& record = frontEnd.record;
   if (!requireStarted(channel, state)) return;
   std::int16_t x = 0, y = 0;
-  if (!channel.expectNumber(x) || !channel.expectChar(',') || !channel.expectNumber(y) || !channel.expectEndOfLine())
+  if (!channel.expectNumber(x) || !channel.expectChar(',') || !channel.expectNumber(y) ||
+      !channel.expectEndOfLine())
     return;
   const CellIndex cell = cellAt(x, y);
   if (!isFreeCell(record, cell)) {
@@ -117,7 +120,8 @@ void handleBoard(FrontEnd& frontEnd, ProtocolState state) {
     if (isDoneLine(channel.currentLine())) break;
     std::int16_t x = 0, y = 0;
     std::int32_t player = 0;
-    if (!channel.expectNumber(x) || !channel.expectChar(',') || !channel.expectNumber(y) || !channel.expectChar(','))
+    if (!channel.expectNumber(x) || !channel.expectChar(',') || !channel.expectNumber(y) ||
+        !channel.expectChar(','))
       return;
     if (!channel.readInt32(player)) {
       channel.replyError("Parsing error!");

@@ -24,7 +24,8 @@ struct StoneCounts {
 
 /// Load the engine position from the record.
 inline void loadPosition(Position& target, const GameRecord& source) {
-  loadPosition(target, PositionSource{source.board, source.firstPlayer, source.sideToMove, source.history});
+  loadPosition(target,
+               PositionSource{source.board, source.firstPlayer, source.sideToMove, source.history});
 }
 
 inline StoneCounts countStones(const GameRecord& record) {

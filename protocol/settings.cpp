@@ -20,12 +20,18 @@ void applySetting(EngineSettings& settings, std::string_view key, std::string_vi
   }
   const std::optional<std::int64_t> number = leadingInteger(value);
   if (!number) return;
-  if (key == "timeout_turn") settings.timeout_turn = *number;
-  else if (key == "timeout_match") settings.timeout_match = *number;
-  else if (key == "time_left") settings.time_left = *number;
-  else if (key == "max_memory") settings.max_memory = low32(*number);
-  else if (key == "game_type") settings.game_type = low32(*number);
-  else if (key == "rule") settings.rule = low32(*number);
+  if (key == "timeout_turn")
+    settings.timeout_turn = *number;
+  else if (key == "timeout_match")
+    settings.timeout_match = *number;
+  else if (key == "time_left")
+    settings.time_left = *number;
+  else if (key == "max_memory")
+    settings.max_memory = low32(*number);
+  else if (key == "game_type")
+    settings.game_type = low32(*number);
+  else if (key == "rule")
+    settings.rule = low32(*number);
 }
 
 }  // namespace vireo

@@ -39,7 +39,8 @@ std::string_view directoryOf(std::string_view path) {
 
 bool isAbsolutePath(std::string_view path, PathRules rules) {
   if (rules == PathRules::Posix) return !path.empty() && path[0] == '/';
-  if (path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2])) return true;
+  if (path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2]))
+    return true;
   return path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
 }
 

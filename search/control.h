@@ -30,9 +30,10 @@ class IterationObserver {
 struct SearchControl {
   std::int64_t hardDeadline = 0;  ///< monotonicNanos at which the nodes stop the search
   std::int64_t softDeadline = 0;  ///< after it the root starts no further iteration
-  bool stopSearch = false;        ///< set by a node at the hard deadline; the search unwinds to the root
-  std::uint64_t nodes = 0;        ///< calls of the four node functions and of the horizon node
-  int maxDepth = LastIterationDepth;  ///< depth of the last iteration (the benchmark tool lowers it)
+  bool stopSearch = false;  ///< set by a node at the hard deadline; the search unwinds to the root
+  std::uint64_t nodes = 0;  ///< calls of the four node functions and of the horizon node
+  int maxDepth =
+      LastIterationDepth;  ///< depth of the last iteration (the benchmark tool lowers it)
   /// False for fixed-depth runs (benchmark tool): the nodes never read the clock and the
   /// root ignores the soft deadline. The programs always use the clock.
   bool useClock = true;

@@ -19,7 +19,9 @@ bool defusesGroupsFrom(const ThreatMap& attacker, int from, CellIndex cell) {
 
 }  // namespace
 
-bool defusesEveryGroup(const ThreatMap& attacker, CellIndex cell) { return defusesGroupsFrom(attacker, 0, cell); }
+bool defusesEveryGroup(const ThreatMap& attacker, CellIndex cell) {
+  return defusesGroupsFrom(attacker, 0, cell);
+}
 
 void countCovers(CoverCounts& covers, const ThreatMap& attacker) {
   covers.fill(0);
@@ -60,7 +62,8 @@ std::uint16_t keepDefences(MoveList& list, const ThreatMap& attacker, const Thre
     }
   };
   for (int w = 0; w < CellWords; ++w)
-    for (std::uint64_t linked = defender.linked[w] & list.neighbourhood[w]; linked != 0; linked &= linked - 1)
+    for (std::uint64_t linked = defender.linked[w] & list.neighbourhood[w]; linked != 0;
+         linked &= linked - 1)
       keep(CellIndex(w * 64 + std::countr_zero(linked)));
   // A cell that defuses every group defuses the first: its owner or one of its two members;
   // the other groups are left to check.
@@ -75,12 +78,14 @@ std::uint16_t keepDefences(MoveList& list, const ThreatMap& attacker, const Thre
   std::uint64_t back = kept > 0 ? marked[backWord] : 0;
   for (int w = 0; w * 64 < kept; ++w) {
     const int inWord = kept - w * 64;
-    std::uint64_t dropped = ~marked[w] & (inWord >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << inWord) - 1);
+    std::uint64_t dropped =
+        ~marked[w] & (inWord >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << inWord) - 1);
     for (; dropped != 0; dropped &= dropped - 1) {
       while (back == 0) back = marked[--backWord];
       const int top = 63 - std::countl_zero(back);
       back ^= std::uint64_t(1) << top;
-      std::swap(list.cells[first + w * 64 + std::countr_zero(dropped)], list.cells[first + backWord * 64 + top]);
+      std::swap(list.cells[first + w * 64 + std::countr_zero(dropped)],
+                list.cells[first + backWord * 64 + top]);
     }
   }
   list.searchEnd = std::uint16_t(first + kept);

@@ -18,7 +18,8 @@ inline std::array<CellIndex, 3> defusingCells(const PartnerGroup& group) {
 }
 /// Whether a stone on `cell` defuses `group`: `cell` is one of its defusingCells.
 inline bool defuses(const PartnerGroup& group, CellIndex cell) {
-  return group.owner == cell || (group.count == 2 && (group.members[0] == cell || group.members[1] == cell));
+  return group.owner == cell ||
+         (group.count == 2 && (group.members[0] == cell || group.members[1] == cell));
 }
 
 /// Per cell: the number of the attacker's double-four groups a stone there defuses.

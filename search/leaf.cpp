@@ -27,7 +27,10 @@ namespace {
 class ReplyCells {
  public:
   ReplyCells(const MoveList& parent, CellIndex lastMove)
-      : parent_(parent), lastMove_(lastMove), whole_(parent.count / 8 * 8), tailSize_(parent.count - whole_) {
+      : parent_(parent),
+        lastMove_(lastMove),
+        whole_(parent.count / 8 * 8),
+        tailSize_(parent.count - whole_) {
     if (whole_ + 8 <= CellCount) {
       storeLanes(tail_.data(), loadLanes(parent.cells.data() + whole_));
     } else {
@@ -79,7 +82,8 @@ class ReplyCells {
 /// The static values eval + gain of the eight cells of a block, 16-bit. Inlined by force, as
 /// Horizon::engineGroupsAfter: without the two, 1.2% more search instructions on 15x15 when
 /// measured (20x20 unchanged).
-[[gnu::always_inline]] inline Lanes replyValues(const CellIndex* block, const GainTable& gains, Lanes eval) {
+[[gnu::always_inline]] inline Lanes replyValues(const CellIndex* block, const GainTable& gains,
+                                                Lanes eval) {
   return addLanes(eval, gatherCellLanes(block, [&](CellIndex c) { return gains.gains[c]; }));
 }
 
@@ -107,8 +111,10 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other)
 /// of `links` may be left unwritten). The move is on the board but not in the codes, so its
 /// windows are read one stone short. Inlined by force into the horizon node (measured with
 /// the four-threat search's and the gain update's inlining: see slideRun).
-[[gnu::always_inline]] inline bool engineGroupsAfterMove(ThreatMap& links, const ThreatMap& engineThreats,
-                                                        const Position& position, CellIndex lastMove) {
+[[gnu::always_inline]] inline bool engineGroupsAfterMove(ThreatMap& links,
+                                                         const ThreatMap& engineThreats,
+                                                         const Position& position,
+                                                         CellIndex lastMove) {
   if (engineThreats.groupCount == 0) {
     // Only a link the move makes can open a group: the Engine twos that the move makes
     // threes link their two empty cells, which lie on the move's lines within four steps.
@@ -116,7 +122,9 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other)
     // only one on the same line.
     const std::uint32_t hits = threesThrough(position, lastMove, pendingStone(Engine));
     if (hits == 0) return false;
-    if (oneHitPerLine(hits) && !linkedNear(engineThreats, lastMove, engineThreats.partner[lastMove])) return false;
+    if (oneHitPerLine(hits) &&
+        !linkedNear(engineThreats, lastMove, engineThreats.partner[lastMove]))
+      return false;
     groupsOfMadeLinks(links, engineThreats, position, lastMove, hits);
     if (links.groupCount == 0) return false;
     // Under the standard rule the update then unlinks the threes the move flanks, which may
@@ -211,8 +219,10 @@ Value answerForcedBlock(const Horizon& h, CellIndex forcedBlock) {
   // A block that makes no four and leaves a double-four cell loses. The Opponent's block is
   // a four when forcedBlock keeps a partner without lastMove.
   ThreatMap engineThreats;
-  const bool blockIsFour = keepsPartnerWithout(h.opponentThreats().partner[forcedBlock], h.lastMove);
-  if (!blockIsFour && h.engineGroupsAfter(engineThreats) && !defusesEveryGroup(engineThreats, forcedBlock))
+  const bool blockIsFour =
+      keepsPartnerWithout(h.opponentThreats().partner[forcedBlock], h.lastMove);
+  if (!blockIsFour && h.engineGroupsAfter(engineThreats) &&
+      !defusesEveryGroup(engineThreats, forcedBlock))
     return h.lost();
   return value;
 }
@@ -234,12 +244,14 @@ Value answerDoubleFours(const Horizon& h, const ReplyCells& cells, const GainTab
   // The Opponent's stone makes a four where a partner is left once lastMove's links go.
   const ThreatMap& opponentThreats = h.opponentThreats();
   const Lanes last = everyLane(std::int16_t(h.lastMove));
-  const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1)), least = everyLane(INT16_MIN);
+  const Lanes eval = everyLane(h.eval), belowBeta = everyLane(Value(h.beta - 1)),
+              least = everyLane(INT16_MIN);
   Lanes best = everyLane(h.alpha);
   Lanes allDropped = equalLanes(last, last);  // every lane set until an answer is met
   const bool reached = !cells.forEachBlock([&](const CellIndex* block) {
     const Lanes cell = loadLanes(block);
-    const Lanes partner = gatherCellLanes(block, [&](CellIndex x) { return opponentThreats.partner[x]; });
+    const Lanes partner =
+        gatherCellLanes(block, [&](CellIndex x) { return opponentThreats.partner[x]; });
     const Lanes noFour = orLanes(partnerLostLanes(partner, last), equalLanes(cell, last));
     const Lanes dropped = dropLanes(equalToAny(cell, defuse0, defuse1, defuse2), noFour);
     allDropped = keepLanes(allDropped, dropped);

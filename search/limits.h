@@ -14,8 +14,8 @@ inline constexpr int LimitTableSize = 100;
 /// One parameter block of the move-count limit; all counts unsigned 16-bit.
 struct LimitTable {
   std::uint16_t winLimit;  ///< moves kept after a failed move with a proven win
-  std::array<std::uint16_t, LimitTableSize> baseByDepth;       ///< by remaining depth / 10
-  std::array<std::uint16_t, LimitTableSize> baseByDistance;    ///< by distance from the root
+  std::array<std::uint16_t, LimitTableSize> baseByDepth;     ///< by remaining depth / 10
+  std::array<std::uint16_t, LimitTableSize> baseByDistance;  ///< by distance from the root
   std::array<std::uint16_t, LimitTableSize> marginByDepth;
   std::array<std::uint16_t, LimitTableSize> marginByDistance;
   std::uint16_t divisor;  ///< value step that buys one extra move

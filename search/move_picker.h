@@ -29,7 +29,8 @@ namespace vireo {
 /// depth - PlyDepth, whatever moveDepth says.
 template <Player Mover, NodeKind Kind>
 constexpr bool answeredAtHorizon(std::int16_t depth, std::int16_t moveDepth) {
-  return Mover == Engine && (Kind == FullNode ? moveDepth : std::int16_t(depth - PlyDepth)) < HorizonDepth;
+  return Mover == Engine &&
+         (Kind == FullNode ? moveDepth : std::int16_t(depth - PlyDepth)) < HorizonDepth;
 }
 
 struct PickedMove {
@@ -59,15 +60,21 @@ class MovePicker {
 
   /// `node` holds the list and the mover's gains and links; `childDepth` is depth - PlyDepth
   /// with any defence extension. forcedBlock is NoMove unless the other side has a four.
-  MovePicker(SearchPly& node, CellIndex forcedBlock, CellIndex tableMove, std::int16_t depth, std::int16_t childDepth)
-      : node_(node), list_(node.moves), forcedBlock_(forcedBlock), tableMove_(tableMove), depth_(depth),
+  MovePicker(SearchPly& node, CellIndex forcedBlock, CellIndex tableMove, std::int16_t depth,
+             std::int16_t childDepth)
+      : node_(node),
+        list_(node.moves),
+        forcedBlock_(forcedBlock),
+        tableMove_(tableMove),
+        depth_(depth),
         childDepth_(childDepth) {}
 
   /// The next move, picked in the node's list; cell NoMove when none is left.
   PickedMove next() {
     PickedMove pick = nextInOrder();
     if (pick.cell != NoMove && !answeredAtHorizon<Mover, Kind>(depth_, pick.depth))
-      pick.slots = stage_ == Stage::Sorted ? sortedSlots() : std::span(list_.cells.data() + list_.lastPicked, 1);
+      pick.slots = stage_ == Stage::Sorted ? sortedSlots()
+                                           : std::span(list_.cells.data() + list_.lastPicked, 1);
     return pick;
   }
 
@@ -97,7 +104,8 @@ class MovePicker {
         if (list_.cursor >= list_.searchEnd) break;
         stage_ = Stage::AfterFirst;
         order_ = new (&node_.selection) SelectionOrder(list_, gains(), threats(), KeyBonus);
-        return {order_->pick(list_), extended(childDepth_, FirstMoveExtension), NoMove, false, true};
+        return {
+            order_->pick(list_), extended(childDepth_, FirstMoveExtension), NoMove, false, true};
       case Stage::AfterFirst:
         if (remainingMoves(list_) == 1) {
           stage_ = Stage::Done;

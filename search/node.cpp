@@ -48,7 +48,8 @@ template <Player Mover>
   prefetchSlot(childHash);
   const std::int16_t block = moverThreats.partner[m];
   if (isSinglePartner(block) &&
-      !answeredAtHorizon<Other, FullNode>(childDepth, std::int16_t(childDepth - PlyDepth + ForcedBlockExtension)))
+      !answeredAtHorizon<Other, FullNode>(
+          childDepth, std::int16_t(childDepth - PlyDepth + ForcedBlockExtension)))
     prefetchSlot(childHash ^ stoneKey(position.firstPlayer, Other, CellIndex(block)));
 }
 
@@ -84,9 +85,11 @@ DerivedRecords deriveRecords(Position& position, SearchPly* ss, CellIndex lastMo
   // A four of the other side leaves one answer: its completion cell. A block that makes no
   // four of our own and leaves a double-four cell loses.
   DerivedRecords records{NoMove, std::int16_t(node.depth - PlyDepth), false};
-  if (const std::int16_t fourPartner = parentOther.partner[lastMove]; isSinglePartner(fourPartner)) {
+  if (const std::int16_t fourPartner = parentOther.partner[lastMove];
+      isSinglePartner(fourPartner)) {
     records.forcedBlock = CellIndex(fourPartner);
-    records.lost = !hasPartner(moverThreats, records.forcedBlock) && !defusesEveryGroup(otherThreats, records.forcedBlock);
+    records.lost = !hasPartner(moverThreats, records.forcedBlock) &&
+                   !defusesEveryGroup(otherThreats, records.forcedBlock);
   }
 
   // The candidates: the parent's, less the last move, plus the cells it brings near.
@@ -123,7 +126,8 @@ Value childValue(Position& position, SearchPly* ss, CellIndex m, bool leaf, Chil
   handDown(ss, Mover, m, search.depth);
   SearchPly* child = ss + 1;
   if constexpr (T::HorizonChild)
-    if (leaf) return Value(-opponentLeaf(position, child, Value(-search.beta), Value(-search.alpha)));
+    if (leaf)
+      return Value(-opponentLeaf(position, child, Value(-search.beta), Value(-search.alpha)));
   if (search.nullWindow) return Value(-T::scoutChild(position, child, Value(-search.alpha)));
   return Value(-T::fullChild(position, child, Value(-search.beta), Value(-search.alpha)));
 }
@@ -163,26 +167,35 @@ Value searchMove(Position& position, SearchPly* ss, const PickedMove& pick, Move
 
   // 1. Make the move. The child slots the pick names start loading while the four-threat
   //    search and the child's first steps run.
-  for (const CellIndex c : pick.slots) prefetchChildSlots<Mover>(position, node.hash, moverThreats, c, pick.depth);
+  for (const CellIndex c : pick.slots)
+    prefetchChildSlots<Mover>(position, node.hash, moverThreats, c, pick.depth);
   const MoveOnBoard stone(position, m, Mover);
 
   // 2. A four is first tried as a win by continuous fours; a proof spares the child search.
   if (hasPartner(moverThreats, m)) {
-    const Value v = Value(-answerFour<Mover>(position, T::ThreatDepth, std::uint16_t(node.ply + 1),
-                                             node.threatsOf(T::Other), moverThreats, m, m));
+    const Value v = Value(-answerFour<Mover>(position,
+                                             T::ThreatDepth,
+                                             std::uint16_t(node.ply + 1),
+                                             node.threatsOf(T::Other),
+                                             moverThreats,
+                                             m,
+                                             m));
     if (v >= DecisiveValue) return v;
   }
 
   // 3. The child's search: a null window in null-window nodes; in full-window nodes, after a
   //    failed probe where one is asked for, the full window.
   if constexpr (!T::FullWindow) {
-    return childValue<Mover, Kind>(position, ss, m, leaf, {pick.depth, window.alpha, window.beta, true});
+    return childValue<Mover, Kind>(
+        position, ss, m, leaf, {pick.depth, window.alpha, window.beta, true});
   } else {
     if (window.probeFirst &&
-        childValue<Mover, Kind>(position, ss, m, leaf, {pick.depth, window.alpha, Value(window.alpha + 1), true}) <=
+        childValue<Mover, Kind>(
+            position, ss, m, leaf, {pick.depth, window.alpha, Value(window.alpha + 1), true}) <=
             window.alpha)
       return window.alpha;
-    return childValue<Mover, Kind>(position, ss, m, leaf, {pick.depth, window.alpha, window.beta, false});
+    return childValue<Mover, Kind>(
+        position, ss, m, leaf, {pick.depth, window.alpha, window.beta, false});
   }
 }
 
@@ -221,7 +234,8 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
 
   // Step 2. The other side has just made two fours at once and completes five next.
   const ThreatMap& parentOther = parent.threatsOf(Other);
-  if (isGroupRef(parentOther.partner[lastMove])) return clampToWindow(lossValue(ply + DoubleFourPlies), alpha, beta);
+  if (isGroupRef(parentOther.partner[lastMove]))
+    return clampToWindow(lossValue(ply + DoubleFourPlies), alpha, beta);
 
   // Step 3. The last move enters the hash and the window codes (lifted again on every
   // return).
@@ -282,7 +296,8 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   const std::uint16_t rootDistance = std::uint16_t(ply - position.history.size() - 1);
   MovePicker<Mover, Kind> picker(node, forcedBlock, claim.tableMove, depth, childDepth);
   for (PickedMove pick = picker.next(); pick.cell != NoMove; pick = picker.next()) {
-    const Value v = searchMove<Mover, Kind>(position, ss, pick, {alpha, beta, alphaRaised && depth >= ProbeDepth});
+    const Value v = searchMove<Mover, Kind>(
+        position, ss, pick, {alpha, beta, alphaRaised && depth >= ProbeDepth});
     // A stopped search leaves the slot as it was found.
     if (searchControl.stopSearch) {
       restoreSlot(claim);

@@ -81,9 +81,11 @@ RootResult searchRoot(Position& position) {
   root.eval = staticEvaluation(position);
 
   // Complete our own five.
-  if (const CellIndex five = firstFourCompletion(position, Engine); five != NoMove) return {five, 0, 0};
+  if (const CellIndex five = firstFourCompletion(position, Engine); five != NoMove)
+    return {five, 0, 0};
   // Block the Opponent's five.
-  if (const CellIndex block = firstFourCompletion(position, Opponent); block != NoMove) return {block, 0, 0};
+  if (const CellIndex block = firstFourCompletion(position, Opponent); block != NoMove)
+    return {block, 0, 0};
   // Make two fours at once.
   if (engineThreats.groupCount > 0 && engineThreats.groups[0].owner != NoMove)
     return {engineThreats.groups[0].owner, 0, 0};
@@ -91,8 +93,9 @@ RootResult searchRoot(Position& position) {
   // An exact table entry for this position: a decided one is played, another one only puts
   // its move first.
   CellIndex tableMove = NoMove;
-  if (const TableEntry& entry = slotFor(root.hash);
-      entryMatches(entry, root.hash, root.eval) && entry.lower == entry.upper && entry.move < CellCount) {
+  if (const TableEntry& entry = slotFor(root.hash); entryMatches(entry, root.hash, root.eval) &&
+                                                    entry.lower == entry.upper &&
+                                                    entry.move < CellCount) {
     tableMove = entry.move;
     if (entry.lower >= DecisiveValue || entry.lower <= -DecisiveValue) return {tableMove, 0, 0};
   }
@@ -164,7 +167,8 @@ RootResult searchRoot(Position& position) {
     }
     result.value = alpha;
     result.depth = depth;
-    if (searchControl.observer) searchControl.observer->iterationDone({best, alpha, depth}, position);
+    if (searchControl.observer)
+      searchControl.observer->iterationDone({best, alpha, depth}, position);
 
     // The search already reaches the decided end of the game, or of the board.
     if (depth / PlyDepth >= distanceToEnd(alpha, stones)) break;

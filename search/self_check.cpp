@@ -13,8 +13,12 @@ namespace vireo {
 namespace {
 
 [[noreturn]] void fail(const SearchPly* node, const char* record, const std::string& detail) {
-  std::fprintf(stderr, "incremental check failed at ply %u, depth %d, %s: %s\n",
-               unsigned(node->ply), int(node->depth), record, detail.c_str());
+  std::fprintf(stderr,
+               "incremental check failed at ply %u, depth %d, %s: %s\n",
+               unsigned(node->ply),
+               int(node->depth),
+               record,
+               detail.c_str());
   std::fflush(stderr);
   std::abort();
 }
@@ -44,14 +48,20 @@ void checkNodeRecords(Position& position, const SearchPly* node, Player mover) {
   recomputeWindowCodes(codes, position.board);
   for (int w = 0; w < WindowCount; ++w)
     if (position.windowCodes[w] != codes[w])
-      fail(node, "window codes", "window " + std::to_string(w) + ": kept " + std::to_string(position.windowCodes[w]) +
-                                     ", from scratch " + std::to_string(codes[w]));
+      fail(node,
+           "window codes",
+           "window " + std::to_string(w) + ": kept " + std::to_string(position.windowCodes[w]) +
+               ", from scratch " + std::to_string(codes[w]));
 
   const std::uint64_t hash = positionHash(position).hash;
-  if (node->hash != hash) fail(node, "hash", "kept " + std::to_string(node->hash) + ", from scratch " + std::to_string(hash));
+  if (node->hash != hash)
+    fail(node,
+         "hash",
+         "kept " + std::to_string(node->hash) + ", from scratch " + std::to_string(hash));
 
   if (node->moves.board != position.board.data()) fail(node, "move list", "it reads another board");
-  if (std::string d = candidateDifference(position, node->moves); !d.empty()) fail(node, "move list", d);
+  if (std::string d = candidateDifference(position, node->moves); !d.empty())
+    fail(node, "move list", d);
 
   for (const Player p : {Engine, Opponent})
     if (std::string d = gainDifference(position, node->gainsOf(p), p); !d.empty())
@@ -64,7 +74,9 @@ void checkNodeRecords(Position& position, const SearchPly* node, Player mover) {
   const Value eval = staticEvaluation(position);
   const Value kept = mover == Engine ? node->eval : Value(-node->eval);
   if (kept != eval)
-    fail(node, "evaluation", "kept " + std::to_string(kept) + " (Engine's view), from scratch " + std::to_string(eval));
+    fail(node,
+         "evaluation",
+         "kept " + std::to_string(kept) + " (Engine's view), from scratch " + std::to_string(eval));
 }
 
 }  // namespace vireo

@@ -18,16 +18,17 @@ namespace vireo {
 
 struct SearchPly {
   // Handed down by the parent before it calls the node.
-  std::int16_t depth;   ///< depth left, in tenths of a ply
-  std::uint16_t ply;    ///< ply number: stones on the board (the move leading here included) + 1
-  Value eval;           ///< static evaluation after the move leading here, from the mover's view
-  std::uint64_t hash;   ///< hash of the parent's position; the node adds the move leading here
+  std::int16_t depth;  ///< depth left, in tenths of a ply
+  std::uint16_t ply;   ///< ply number: stones on the board (the move leading here included) + 1
+  Value eval;          ///< static evaluation after the move leading here, from the mover's view
+  std::uint64_t hash;  ///< hash of the parent's position; the node adds the move leading here
 
   // The node's own records, after the move leading here.
-  MoveList moves;                           ///< candidates; lastPicked names the move being searched
-  std::array<GainTable, 2> gains;           ///< per player (gainsOf)
-  std::array<const ThreatMap*, 2> threats;  ///< per player: the parent's map when the move left it as it was
-  std::array<ThreatMap, 2> threatCopies;    ///< per player: the map the move changed
+  MoveList moves;                  ///< candidates; lastPicked names the move being searched
+  std::array<GainTable, 2> gains;  ///< per player (gainsOf)
+  std::array<const ThreatMap*, 2>
+      threats;  ///< per player: the parent's map when the move left it as it was
+  std::array<ThreatMap, 2> threatCopies;  ///< per player: the map the move changed
   /// Room for the node order that the move picker's first scan builds (a SelectionOrder): its
   /// keys serve the picks after that scan and the sort of the rest.
   alignas(SelectionOrder) unsigned char selection[sizeof(SelectionOrder)];
@@ -64,6 +65,8 @@ struct SearchStack {
 
 /// A stack whose records are left unwritten (default-initialised): each node fills its entry
 /// before it reads it.
-inline std::unique_ptr<SearchStack> makeSearchStack() { return std::unique_ptr<SearchStack>(new SearchStack); }
+inline std::unique_ptr<SearchStack> makeSearchStack() {
+  return std::unique_ptr<SearchStack>(new SearchStack);
+}
 
 }  // namespace vireo

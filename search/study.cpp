@@ -26,7 +26,9 @@ CellIndex fourCompletion(const Position& position, Player player) {
   return NoMove;
 }
 
-bool hasLiveFour(const Position& position, Player player) { return fourCompletion(position, player) != NoMove; }
+bool hasLiveFour(const Position& position, Player player) {
+  return fourCompletion(position, player) != NoMove;
+}
 
 /// The move a node of `kind` for `mover` selects first when it has no table move: among its
 /// candidates (those that answer the other side's double-four cells, when it has some), the
@@ -40,8 +42,10 @@ CellIndex firstSelectedMove(const Position& position, Player mover, NodeKind kin
   if (other.groupCount > 0 && keepDefences(list, other, own) == 0) return NoMove;
   if (list.cursor >= list.searchEnd) return NoMove;
   GainTable gains;
-  if (mover == Engine) computeEngineGain(gains, position);
-  else computeOpponentGain(gains, position);
+  if (mover == Engine)
+    computeEngineGain(gains, position);
+  else
+    computeOpponentGain(gains, position);
   SelectionOrder order(list, gains, own, kind == FullNode ? FullFourBonus : ScoutFourBonus);
   return order.pick(list);
 }
@@ -63,10 +67,12 @@ ForcedReason reasonOf(Position& position, CellIndex move) {
   if (hasLiveFour(position, Opponent)) return ForcedReason::Block;
   ThreatMap engineThreats, opponentThreats;
   buildThreatMap(engineThreats, position, Engine);
-  if (engineThreats.groupCount > 0 && engineThreats.groups[0].owner != NoMove) return ForcedReason::DoubleFour;
+  if (engineThreats.groupCount > 0 && engineThreats.groups[0].owner != NoMove)
+    return ForcedReason::DoubleFour;
   if (decidedEntry(position)) return ForcedReason::Known;
   buildThreatMap(opponentThreats, position, Opponent);
-  if (opponentThreats.groupCount > 0 && !defusesEveryGroup(opponentThreats, move) && !hasPartner(engineThreats, move))
+  if (opponentThreats.groupCount > 0 && !defusesEveryGroup(opponentThreats, move) &&
+      !hasPartner(engineThreats, move))
     return ForcedReason::PartialDefence;
   return ForcedReason::OnlyMove;
 }
@@ -86,11 +92,16 @@ void loadAfterMove(Position& child, const Position& position, CellIndex move) {
 class Study final : public IterationObserver {
  public:
   Study(const Position& root, StudyListener* listener)
-      : listener_(listener), rootStones_(root.history.size()), nodes_(searchControl.nodes), start_(monotonicNanos()) {}
+      : listener_(listener),
+        rootStones_(root.history.size()),
+        nodes_(searchControl.nodes),
+        start_(monotonicNanos()) {}
 
   StudyReport run(Position& root, const StudyLimits& limits) {
-    if (hasFive(root, Engine) || hasFive(root, Opponent)) return finish(report(NoMove, 0, 0, {}), ForcedReason::GameOver);
-    if (root.history.empty()) return finish(report(centreCell, 0, 0, {centreCell}), ForcedReason::FirstStone);
+    if (hasFive(root, Engine) || hasFive(root, Opponent))
+      return finish(report(NoMove, 0, 0, {}), ForcedReason::GameOver);
+    if (root.history.empty())
+      return finish(report(centreCell, 0, 0, {centreCell}), ForcedReason::FirstStone);
 
     IterationObserver* const saved = searchControl.observer;
     const std::int64_t hard = searchControl.hardDeadline, soft = searchControl.softDeadline;
@@ -134,7 +145,8 @@ class Study final : public IterationObserver {
   }
 
   void iterationDone(const RootResult& result, const Position& position) override {
-    StudyReport iteration = report(result.move, result.value, result.depth, bestLine(position, result.move));
+    StudyReport iteration =
+        report(result.move, result.value, result.depth, bestLine(position, result.move));
     iteration.forced = forced_.empty() ? ForcedReason::None : reason_;
     listener_->reported(iteration);
   }
@@ -172,15 +184,24 @@ class Study final : public IterationObserver {
 
 const char* forcedReasonName(ForcedReason reason) {
   switch (reason) {
-    case ForcedReason::None: return "";
-    case ForcedReason::FirstStone: return "first-stone";
-    case ForcedReason::Five: return "five";
-    case ForcedReason::Block: return "block";
-    case ForcedReason::DoubleFour: return "double-four";
-    case ForcedReason::Known: return "known";
-    case ForcedReason::PartialDefence: return "partial-defence";
-    case ForcedReason::OnlyMove: return "only-move";
-    case ForcedReason::GameOver: return "game-over";
+    case ForcedReason::None:
+      return "";
+    case ForcedReason::FirstStone:
+      return "first-stone";
+    case ForcedReason::Five:
+      return "five";
+    case ForcedReason::Block:
+      return "block";
+    case ForcedReason::DoubleFour:
+      return "double-four";
+    case ForcedReason::Known:
+      return "known";
+    case ForcedReason::PartialDefence:
+      return "partial-defence";
+    case ForcedReason::OnlyMove:
+      return "only-move";
+    case ForcedReason::GameOver:
+      return "game-over";
   }
   return "";
 }
@@ -203,7 +224,8 @@ int movesToEnd(Value value, std::size_t rootStones) {
 }
 
 bool hasFive(const Position& position, Player player) {
-  return std::any_of(position.windowCodes.begin(), position.windowCodes.end(),
+  return std::any_of(position.windowCodes.begin(),
+                     position.windowCodes.end(),
                      [&](WindowCode code) { return isLive(player, code, 5); });
 }
 
@@ -237,7 +259,8 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
     move = entry.move;
     // A node records no move when its first selected move raised alpha or cut off; its
     // lower bound says that one did.
-    if (move == NoMove && entry.lower > -Infinite) move = firstSelectedMove(p, mover, NodeKind(entry.kind));
+    if (move == NoMove && entry.lower > -Infinite)
+      move = firstSelectedMove(p, mover, NodeKind(entry.kind));
   }
   return line;
 }

@@ -20,8 +20,10 @@ WindowShape shapeOf(const Position& position, int w, Player player) {
   const WindowEntry window = WindowTable[w];
   for (int k = 0; k < 5; ++k) {
     const auto cell = CellIndex(window.start + k * window.step);
-    if (position.board[cell] == player) shape.stones.push_back(cell);
-    else if (position.board[cell] == Empty) shape.empty.push_back(cell);
+    if (position.board[cell] == player)
+      shape.stones.push_back(cell);
+    else if (position.board[cell] == Empty)
+      shape.empty.push_back(cell);
   }
   return shape;
 }
@@ -61,7 +63,8 @@ PlayerThreats threatsOf(const Position& position, Player player) {
       const std::size_t before = threats.threes.size();
       ThreatShape& three = shapeWith(threats.threes, shape.stones);
       if (threats.threes.size() > before) threeWindows.emplace_back();
-      threeWindows[std::size_t(&three - threats.threes.data())].push_back({shape.empty[0], shape.empty[1]});
+      threeWindows[std::size_t(&three - threats.threes.data())].push_back(
+          {shape.empty[0], shape.empty[1]});
       addCell(three.complete, shape.empty[0]);
       addCell(three.complete, shape.empty[1]);
     }
@@ -69,7 +72,8 @@ PlayerThreats threatsOf(const Position& position, Player player) {
   // A three inside a four of the same player adds nothing to it.
   const auto insideFour = [&](const ThreatShape& three) {
     return std::any_of(threats.fours.begin(), threats.fours.end(), [&](const ThreatShape& four) {
-      return std::includes(four.stones.begin(), four.stones.end(), three.stones.begin(), three.stones.end());
+      return std::includes(
+          four.stones.begin(), four.stones.end(), three.stones.begin(), three.stones.end());
     });
   };
   ThreatMap local;
@@ -82,10 +86,12 @@ PlayerThreats threatsOf(const Position& position, Player player) {
     three.open = local.groupCount > 0;
     for (const CellIndex cell : three.complete) {
       // Without a double-four cell only a stone on every window's cells kills the three.
-      const bool answers = three.open ? defusesEveryGroup(local, cell)
-                                      : std::all_of(threeWindows[t].begin(), threeWindows[t].end(), [&](const auto& pair) {
-                                          return pair[0] == cell || pair[1] == cell;
-                                        });
+      const bool answers =
+          three.open
+              ? defusesEveryGroup(local, cell)
+              : std::all_of(threeWindows[t].begin(), threeWindows[t].end(), [&](const auto& pair) {
+                  return pair[0] == cell || pair[1] == cell;
+                });
       if (answers) three.answer.push_back(cell);
     }
     threes.push_back(three);

@@ -70,11 +70,12 @@ struct StepThreats {
 
 /// The attacker's four that answerFour reads before its stone counts, and its block.
 struct BlockedFour {
-  CellIndex fourCell;          ///< the four's stone: its byte is set, its codes are not in yet
-  CellIndex block;             ///< the four's completion cell, the defender's one answer
-  bool blockIsFour;            ///< the block makes a four of the defender's own
-  std::uint32_t madeThrees;    ///< the live threes the four's stone makes (threesThrough)
-  std::uint32_t holdingBlock;  ///< the windows through fourCell that hold the block (windowsHolding)
+  CellIndex fourCell;        ///< the four's stone: its byte is set, its codes are not in yet
+  CellIndex block;           ///< the four's completion cell, the defender's one answer
+  bool blockIsFour;          ///< the block makes a four of the defender's own
+  std::uint32_t madeThrees;  ///< the live threes the four's stone makes (threesThrough)
+  std::uint32_t
+      holdingBlock;  ///< the windows through fourCell that hold the block (windowsHolding)
 };
 
 /// Whether the attacker may still have a four to play after the block, when neither its four
@@ -85,8 +86,9 @@ struct BlockedFour {
 /// one partner: counted as possible). Inlined by force into answerFour's shortcut, where the
 /// compiler left it a call once the maps came as a record: 0.4% / 0.3% more search
 /// instructions (20x20 / 15x15) when measured.
-[[gnu::always_inline]] inline bool followUpPossible(StepThreats threats, CellIndex fourCell, CellIndex block,
-                                                    bool blockIsFour, CellIndex lastFourCell) {
+[[gnu::always_inline]] inline bool followUpPossible(StepThreats threats, CellIndex fourCell,
+                                                    CellIndex block, bool blockIsFour,
+                                                    CellIndex lastFourCell) {
   const auto keepsLink = [&](CellIndex x) {
     const PartnerEntry p = threats.attacker.partner[x];
     return keepsPartnerWithout(p, fourCell) && keepsPartnerWithout(p, block);
@@ -107,8 +109,8 @@ struct BlockedFour {
 /// `four`, only fourCell, block, madeThrees and holdingBlock are read). Inlined by force
 /// into blockFour (see blockFour for the figure).
 template <Player Attacker>
-[[gnu::always_inline]] inline void blockedLinks(ThreatMap& after, const ThreatMap& before, const Position& position,
-                                                const BlockedFour& four) {
+[[gnu::always_inline]] inline void blockedLinks(ThreatMap& after, const ThreatMap& before,
+                                                const Position& position, const BlockedFour& four) {
   const CellIndex fourCell = four.fourCell;
   copyThreatMap(after, before);
   // The threes that hold the block link it to another cell, and the block's stone takes those
@@ -118,9 +120,13 @@ template <Player Attacker>
   std::uint32_t linked = four.madeThrees;
   if constexpr (!StandardRule)
     if (const std::uint32_t holding = four.holdingBlock & four.madeThrees;
-        holding != 0 && before.groupCount == 0 && std::popcount(four.madeThrees) <= MaxLinksWithoutLimits)
+        holding != 0 && before.groupCount == 0 &&
+        std::popcount(four.madeThrees) <= MaxLinksWithoutLimits)
       linked &= ~holding;
-  updateOwnThreatMap(after, position, fourCell, {linked, threesKilled(position, fourCell, pendingStone(Attacker))});
+  updateOwnThreatMap(after,
+                     position,
+                     fourCell,
+                     {linked, threesKilled(position, fourCell, pendingStone(Attacker))});
   unlinkCell(after, four.block);
 }
 
@@ -129,8 +135,9 @@ template <Player Attacker>
 /// short where nextFour inlines it (measured with blockedLinks, answerFourInline and the gain
 /// update's inlining: see slideRun).
 template <Player Attacker>
-[[gnu::noinline]] Value blockFour(Position& position, std::int16_t nextDepth, std::uint16_t ply, StepThreats threats,
-                                  const BlockedFour& four, CellIndex lastFourCell) {
+[[gnu::noinline]] Value blockFour(Position& position, std::int16_t nextDepth, std::uint16_t ply,
+                                  StepThreats threats, const BlockedFour& four,
+                                  CellIndex lastFourCell) {
   constexpr Player Defender = otherPlayer(Attacker);
   ThreatMap attacker;
   blockedLinks<Attacker>(attacker, threats.attacker, position, four);
@@ -144,8 +151,8 @@ template <Player Attacker>
   ThreatMap defenderCopy;
   const ThreatMap& defender = withoutCell(defenderCopy, threats.defender, four.fourCell);
   position.board[four.block] = Defender;
-  const Value result = nextFour<Attacker>(position, nextDepth, std::uint16_t(ply + 1), attacker, defender, four.block,
-                                          lastFourCell);
+  const Value result = nextFour<Attacker>(
+      position, nextDepth, std::uint16_t(ply + 1), attacker, defender, four.block, lastFourCell);
   position.board[four.block] = Empty;
   return Value(-result);
 }
@@ -153,8 +160,9 @@ template <Player Attacker>
 /// answerFour, inlined into nextFour's loop: most fours end at the shortcut (see blockFour for
 /// the figure).
 template <Player Attacker>
-[[gnu::always_inline]] inline Value answerFourInline(Position& position, std::int16_t depth, std::uint16_t ply,
-                                                     StepThreats threats, CellIndex fourCell, CellIndex lastFourCell) {
+[[gnu::always_inline]] inline Value answerFourInline(Position& position, std::int16_t depth,
+                                                     std::uint16_t ply, StepThreats threats,
+                                                     CellIndex fourCell, CellIndex lastFourCell) {
   if (depth <= ThreatDepthFloor) return 0;
 
   // The four's completion cell, or a double four that wins outright.
@@ -181,7 +189,8 @@ template <Player Attacker>
   // after the block, and when no four is left to follow, nothing is proven, without playing
   // the stones.
   if (threats.attacker.groupCount == 0 && !madeApart &&
-      (!playsFours(nextDepth) || !followUpPossible(threats, fourCell, block, blockIsFour, lastFourCell)))
+      (!playsFours(nextDepth) ||
+       !followUpPossible(threats, fourCell, block, blockIsFour, lastFourCell)))
     return 0;
   const BlockedFour four{fourCell, block, blockIsFour, madeThrees, holdingBlock};
   return blockFour<Attacker>(position, nextDepth, ply, threats, four, lastFourCell);
@@ -189,8 +198,9 @@ template <Player Attacker>
 
 }  // namespace
 
-void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& position, Player attacker,
-                     CellIndex fourCell, CellIndex block, std::uint32_t madeThrees) {
+void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& position,
+                     Player attacker, CellIndex fourCell, CellIndex block,
+                     std::uint32_t madeThrees) {
   const BlockedFour four{fourCell, block, false, madeThrees, windowsHolding(fourCell, block)};
   if (attacker == Engine)
     blockedLinks<Engine>(after, before, position, four);
@@ -199,14 +209,17 @@ void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& 
 }
 
 template <Player Attacker>
-Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& defenderThreats,
-                 const ThreatMap& attackerThreats, CellIndex fourCell, CellIndex lastFourCell) {
-  return answerFourInline<Attacker>(position, depth, ply, {attackerThreats, defenderThreats}, fourCell, lastFourCell);
+Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply,
+                 const ThreatMap& defenderThreats, const ThreatMap& attackerThreats,
+                 CellIndex fourCell, CellIndex lastFourCell) {
+  return answerFourInline<Attacker>(
+      position, depth, ply, {attackerThreats, defenderThreats}, fourCell, lastFourCell);
 }
 
 template <Player Attacker>
-Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& attackerThreats,
-               const ThreatMap& defenderThreats, CellIndex blockCell, CellIndex lastFourCell) {
+Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
+               const ThreatMap& attackerThreats, const ThreatMap& defenderThreats,
+               CellIndex blockCell, CellIndex lastFourCell) {
   constexpr Player Defender = otherPlayer(Attacker);
   // Every four played from here would come back unproven.
   if (!playsFours(depth)) return 0;
@@ -231,7 +244,8 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
   // The block's stone, and the defender's links after it.
   const PlacedStone block(position, blockCell, Defender);
   ThreatMap defenderCopy;
-  const ThreatMap& defender = withOwnStone(defenderCopy, defenderThreats, position, Defender, blockCell);
+  const ThreatMap& defender =
+      withOwnStone(defenderCopy, defenderThreats, position, Defender, blockCell);
   const std::int16_t nextDepth = std::int16_t(depth - ThreatStep);
   const std::uint16_t nextPly = std::uint16_t(ply + 1);
   // In ascending order, a word at a time; the first four that wins ends the search (the
@@ -240,20 +254,21 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
     for (std::uint64_t bits = fours[w]; bits != 0; bits &= bits - 1) {
       const CellIndex x = CellIndex(w * 64 + std::countr_zero(bits));
       position.board[x] = Attacker;
-      const Value v = answerFourInline<Attacker>(position, nextDepth, nextPly, {attackerThreats, defender}, x, x);
+      const Value v = answerFourInline<Attacker>(
+          position, nextDepth, nextPly, {attackerThreats, defender}, x, x);
       position.board[x] = Empty;
       if (v != 0) return Value(-v);
     }
   return 0;
 }
 
-template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,
-                                  CellIndex, CellIndex);
-template Value answerFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,
-                                    CellIndex, CellIndex);
-template Value nextFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,
-                                CellIndex, CellIndex);
-template Value nextFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&, const ThreatMap&,
-                                  CellIndex, CellIndex);
+template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
+                                  const ThreatMap&, CellIndex, CellIndex);
+template Value answerFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
+                                    const ThreatMap&, CellIndex, CellIndex);
+template Value nextFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
+                                const ThreatMap&, CellIndex, CellIndex);
+template Value nextFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
+                                  const ThreatMap&, CellIndex, CellIndex);
 
 }  // namespace vireo

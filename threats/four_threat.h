@@ -28,14 +28,16 @@ inline constexpr std::int16_t ThreatStep = 10;
 /// The attacker has just put its stone byte on fourCell (ply: the ply of that four). Value
 /// from the defender's view: 0 (nothing proven) or a loss value.
 template <Player Attacker>
-Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& defenderThreats,
-                 const ThreatMap& attackerThreats, CellIndex fourCell, CellIndex lastFourCell);
+Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply,
+                 const ThreatMap& defenderThreats, const ThreatMap& attackerThreats,
+                 CellIndex fourCell, CellIndex lastFourCell);
 /// The defender has just put its stone byte on blockCell (ply: the ply of that block); the
 /// attacker's links come without blockCell's already. Value from the attacker's view: 0 or a
 /// win value.
 template <Player Attacker>
-Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const ThreatMap& attackerThreats,
-               const ThreatMap& defenderThreats, CellIndex blockCell, CellIndex lastFourCell);
+Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
+               const ThreatMap& attackerThreats, const ThreatMap& defenderThreats,
+               CellIndex blockCell, CellIndex lastFourCell);
 
 /// The attacker's links once its four on fourCell (the stone byte set, the codes without it;
 /// madeThrees: the live threes the stone makes, as hitsThrough gives them) is blocked on
@@ -43,8 +45,9 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply, const 
 /// adds it, and then every link of the block taken out. Every cell that keeps two partners
 /// then is a double-four cell the block leaves standing.
 /// For the tests alone: the search's own form of these links, checked against the plain update.
-void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& position, Player attacker,
-                     CellIndex fourCell, CellIndex block, std::uint32_t madeThrees);
+void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& position,
+                     Player attacker, CellIndex fourCell, CellIndex block,
+                     std::uint32_t madeThrees);
 
 extern template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
                                          const ThreatMap&, CellIndex, CellIndex);

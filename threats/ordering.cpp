@@ -27,7 +27,8 @@ constexpr int CountingKeys = 128;
 /// number is a larger key or, on equal keys, the higher cell. For any spread of keys.
 void sortPacked(CellIndex* cells, const std::int16_t* keys, int size) {
   std::array<std::uint32_t, CellCount> packed;
-  for (int i = 0; i < size; ++i) packed[i] = (std::uint32_t(std::uint16_t(keys[i]) ^ 0x8000u) << 16) | cells[i];
+  for (int i = 0; i < size; ++i)
+    packed[i] = (std::uint32_t(std::uint16_t(keys[i]) ^ 0x8000u) << 16) | cells[i];
   std::sort(packed.begin(), packed.begin() + size, std::greater<>());
   for (int i = 0; i < size; ++i) cells[i] = CellIndex(packed[i] & 0xffff);
 }
@@ -131,7 +132,8 @@ constexpr int AnchorRoom = RankSpan / 4;
 /// below any of the keys: the one place where a rank is made.
 inline Lanes rankLanes(Lanes keys, Lanes cells, Lanes anchor) {
   const Lanes below = maxLanes(subtractSaturated(keys, anchor), everyLane(std::int16_t(-RankSpan)));
-  return orLanes(shiftLanesLeft<CellShift>(addLanes(below, everyLane(std::int16_t(RankBias)))), cells);
+  return orLanes(shiftLanesLeft<CellShift>(addLanes(below, everyLane(std::int16_t(RankBias)))),
+                 cells);
 }
 
 /// The cells that eight ranks hold.
@@ -149,7 +151,8 @@ inline Lanes inexactRanks(Lanes ranks) { return greaterLanes(everyLane(LeastExac
 inline std::int16_t rankAgain(const std::int16_t* keys, std::int16_t* ranks, int size, Lanes top) {
   Lanes greatest = everyLane(INT16_MIN);
   for (int i = 0; i < size; i += 8) {
-    const Lanes blockRanks = rankLanes(loadLanes(keys + i), cellsOfRanks(loadLanes(ranks + i)), top);
+    const Lanes blockRanks =
+        rankLanes(loadLanes(keys + i), cellsOfRanks(loadLanes(ranks + i)), top);
     storeLanes(ranks + i, blockRanks);
     greatest = maxLanes(greatest, blockRanks);
   }
@@ -164,8 +167,9 @@ inline std::int16_t rankAgain(const std::int16_t* keys, std::int16_t* ranks, int
 /// Always inlined into the constructor: 0.4% / 0.5% fewer search instructions on 20x20 /
 /// 15x15 (callgrind, depth 70) than the call the compiler makes of it otherwise.
 template <bool AnyLinked>
-[[gnu::always_inline]] inline std::int16_t keysAndRanks(const CellIndex* from, int base, int size, const KeySource& key,
-                                                        std::int16_t* keys, std::int16_t* ranks) {
+[[gnu::always_inline]] inline std::int16_t keysAndRanks(const CellIndex* from, int base, int size,
+                                                        const KeySource& key, std::int16_t* keys,
+                                                        std::int16_t* ranks) {
   // Each block's cells wait where its ranks go.
   auto* cells = reinterpret_cast<CellIndex*>(ranks);
   const int whole = size & ~7;
@@ -216,7 +220,8 @@ inline std::int16_t greatestRankOf(const std::int16_t* ranks, int size, int& at)
   Lanes greatest = everyLane(INT16_MIN), places = laneNumbers(), placeOfGreatest = zeroLanes();
   for (int i = 0; i < size; i += 8) {
     const Lanes blockRanks = loadLanes(ranks + i);
-    placeOfGreatest = maxLanes(placeOfGreatest, keepLanes(greaterLanes(blockRanks, greatest), places));
+    placeOfGreatest =
+        maxLanes(placeOfGreatest, keepLanes(greaterLanes(blockRanks, greatest), places));
     greatest = maxLanes(greatest, blockRanks);
     places = addLanes(places, everyLane(8));
   }
@@ -290,7 +295,8 @@ void orderRootMoves(MoveList& list, const RootScores& scores) {
   for (int i = 1; i < list.searchEnd; ++i) {
     const CellIndex cell = list.cells[i];
     int j = i;
-    for (; j > 0 && scores[list.cells[j - 1]] < scores[cell]; --j) list.cells[j] = list.cells[j - 1];
+    for (; j > 0 && scores[list.cells[j - 1]] < scores[cell]; --j)
+      list.cells[j] = list.cells[j - 1];
     list.cells[j] = cell;
   }
 }
@@ -303,20 +309,22 @@ void orderFullMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
   SelectionOrder(list, gains, threats, FullFourBonus).sort(list);
 }
 
-CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus) {
+CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats,
+                        std::int16_t bonus) {
   if (list.cursor >= list.searchEnd) return NoMove;
   return SelectionOrder(list, gains, threats, bonus).pick(list);
 }
 
-SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
-                               std::int16_t bonus)
+SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains,
+                               const ThreatMap& threats, std::int16_t bonus)
     : base_(list.cursor), size_(list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0) {
   firstRank_ = INT16_MIN;
   if (size_ > 0) {
     const CellIndex* from = list.cells.data() + base_;
     const KeySource key{gains, threats, bonus};
-    firstRank_ = anyCell(threats.linked) ? keysAndRanks<true>(from, base_, size_, key, keys_.data(), ranks_.data())
-                                         : keysAndRanks<false>(from, base_, size_, key, keys_.data(), ranks_.data());
+    firstRank_ = anyCell(threats.linked)
+                     ? keysAndRanks<true>(from, base_, size_, key, keys_.data(), ranks_.data())
+                     : keysAndRanks<false>(from, base_, size_, key, keys_.data(), ranks_.data());
   }
   // One more block of padding, for picks from later cursors.
   storeLanes(ranks_.data() + size_, everyLane(INT16_MIN));

@@ -29,7 +29,8 @@ using RootScores = std::array<std::int16_t, CellCount>;
 class SelectionOrder {
  public:
   /// The keys of cells[cursor .. searchEnd-1], the range the order serves from now on.
-  SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus);
+  SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
+                 std::int16_t bonus);
   /// The greatest cell of cells[cursor .. searchEnd-1], moved to the cursor and picked. The
   /// caller checks that the range is not empty.
   CellIndex pick(MoveList& list);
@@ -59,6 +60,7 @@ void orderFullMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
 /// One scan over cells[cursor .. searchEnd-1] (beyond pickEnd too) for the greatest cell
 /// under the node order with this bonus; swap it to the cursor and pick it. An empty range
 /// picks nothing and gives NoMove. (The search nodes keep the scan's SelectionOrder.)
-CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats, std::int16_t bonus);
+CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats,
+                        std::int16_t bonus);
 
 }  // namespace vireo

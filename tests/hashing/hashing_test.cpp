@@ -22,7 +22,8 @@ class ReferenceMt64 {
   explicit ReferenceMt64(std::uint64_t seed) {
     state_[0] = seed;
     for (int i = 1; i < N; ++i)
-      state_[i] = 6364136223846793005ULL * (state_[i - 1] ^ (state_[i - 1] >> 62)) + std::uint64_t(i);
+      state_[i] =
+          6364136223846793005ULL * (state_[i - 1] ^ (state_[i - 1] >> 62)) + std::uint64_t(i);
   }
   std::uint64_t next() {
     if (index_ >= N) twist();
@@ -60,7 +61,8 @@ TEST(ZobristKeys, AreTheFirstOutputsOfSeedZeroInOrder) {
   EXPECT_EQ(hashing.keys[0], 2947667278772165694ULL);
   EXPECT_EQ(hashing.keys[1], 18301848765998365067ULL);
   ReferenceMt64 reference(0);
-  for (int i = 0; i < 2 * CellCount; ++i) ASSERT_EQ(hashing.keys[i], reference.next()) << "key " << i;
+  for (int i = 0; i < 2 * CellCount; ++i)
+    ASSERT_EQ(hashing.keys[i], reference.next()) << "key " << i;
   EXPECT_EQ(initZobristKeys(), hashing.keys);
 }
 
@@ -134,19 +136,20 @@ TEST(TableSizing, LargestPowerOfTwoNotAboveTheBudgetInSixteenByteEntries) {
   const struct {
     std::uint64_t budget, entries;
   } cases[] = {
-      {350000000, 16777216},                // 2^28 bytes
-      {1u << 20, 65536},                    // a power of two is used unchanged
+      {350000000, 16777216},  // 2^28 bytes
+      {1u << 20, 65536},      // a power of two is used unchanged
       {1u << 24, 1u << 20},
       {(1u << 24) + 1, 1u << 20},
       {(1u << 25) - 1, 1u << 20},
       {16, 1},
       {31, 1},
       {32, 2},
-      {15, 1},                              // below one entry: the floor of one entry
+      {15, 1},  // below one entry: the floor of one entry
       {0, 1},
       {std::numeric_limits<std::uint64_t>::max(), std::uint64_t(1) << 59},
   };
-  for (const auto& c : cases) EXPECT_EQ(tableEntriesFor(c.budget), c.entries) << "budget " << c.budget;
+  for (const auto& c : cases)
+    EXPECT_EQ(tableEntriesFor(c.budget), c.entries) << "budget " << c.budget;
 }
 
 TEST(TableAllocation, TheFixedBudgetGivesSixteenMillionSlots) {
@@ -171,7 +174,8 @@ TEST(TableAllocation, ANewTableIsZeroed) {
 
 TEST(TableAllocation, ClearTableZeroesEveryEntry) {
   ASSERT_TRUE(resizeTable(1u << 10));
-  for (std::uint64_t i = 0; i < hashing.count; ++i) hashing.table[i] = TableEntry{1, 2, 3, 4, 5, 6, 1};
+  for (std::uint64_t i = 0; i < hashing.count; ++i)
+    hashing.table[i] = TableEntry{1, 2, 3, 4, 5, 6, 1};
   clearTable();
   const TableEntry zero{};
   for (std::uint64_t i = 0; i < hashing.count; ++i)

@@ -10,7 +10,9 @@
 namespace vireo {
 namespace {
 
-bool sameBytes(const TableEntry& a, const TableEntry& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBytes(const TableEntry& a, const TableEntry& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 /// A small table; hashes are built from a check word and a slot index.
 class TableSlotsTest : public ::testing::Test {
@@ -70,12 +72,12 @@ TEST_F(TableSlotsTest, NullWindowCutoffsByStoredBounds) {
     bool cutoff;
     Value result;
   } cases[] = {
-      {100, 31000, 100, true, 100},   // lower reaches beta
+      {100, 31000, 100, true, 100},  // lower reaches beta
       {150, 200, 100, true, 100},
-      {-31000, 99, 100, true, 99},    // upper below beta: beta - 1
-      {-31000, 100, 100, false, 0},   // upper equal to beta proves nothing
+      {-31000, 99, 100, true, 99},   // upper below beta: beta - 1
+      {-31000, 100, 100, false, 0},  // upper equal to beta proves nothing
       {99, 31000, 100, false, 0},
-      {-31000, 31000, 0, false, 0},     // no information
+      {-31000, 31000, 0, false, 0},  // no information
   };
   for (const auto& c : cases) {
     store(c.lower, c.upper, 60, ScoutNode);
@@ -132,25 +134,26 @@ TEST_F(TableSlotsTest, FullWindowCutoffsAndNarrowing) {
     Value result, newAlpha, newBeta;
   } cases[] = {
       // Exact entries always end the node.
-      {50, 50, 60, 100, true, 60, 60, 100},     // at or below alpha: alpha
+      {50, 50, 60, 100, true, 60, 60, 100},  // at or below alpha: alpha
       {60, 60, 60, 100, true, 60, 60, 100},
       {50, 50, 10, 100, true, 50, 10, 100},     // inside: the value
       {150, 150, 10, 100, true, 100, 10, 100},  // above beta: beta
       // Bounds.
-      {120, 31000, 10, 100, true, 100, 10, 100},   // lower >= beta
+      {120, 31000, 10, 100, true, 100, 10, 100},  // lower >= beta
       {100, 31000, 10, 100, true, 100, 10, 100},
-      {-31000, 5, 10, 100, true, 10, 10, 100},     // alpha >= upper
+      {-31000, 5, 10, 100, true, 10, 10, 100},  // alpha >= upper
       {-31000, 10, 10, 100, true, 10, 10, 100},
-      {20, 80, 10, 100, false, 0, 20, 80},         // narrowed on both sides
-      {5, 80, 10, 100, false, 0, 10, 80},          // only beta lowered
-      {20, 31000, 10, 100, false, 0, 20, 100},     // only alpha raised
+      {20, 80, 10, 100, false, 0, 20, 80},      // narrowed on both sides
+      {5, 80, 10, 100, false, 0, 10, 80},       // only beta lowered
+      {20, 31000, 10, 100, false, 0, 20, 100},  // only alpha raised
   };
   for (const auto& c : cases) {
     store(c.lower, c.upper, 70, FullNode);
     const TableEntry scratchBefore = scratchSlot();
     Value alpha = c.alpha, beta = c.beta;
     const SlotClaim claim = claimFullSlot(Hash, Eval, 70, alpha, beta);
-    SCOPED_TRACE(testing::Message() << c.lower << " " << c.upper << " (" << c.alpha << ", " << c.beta << ")");
+    SCOPED_TRACE(testing::Message()
+                 << c.lower << " " << c.upper << " (" << c.alpha << ", " << c.beta << ")");
     EXPECT_EQ(claim.cutoff, c.cutoff);
     EXPECT_EQ(claim.tableMove, StoredMove);
     EXPECT_EQ(alpha, c.newAlpha);

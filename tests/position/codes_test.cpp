@@ -43,7 +43,8 @@ TEST(WindowCodes, FourWithFlankStones) {
     WindowCode freestyle, standard;
     bool liveForEngine;
   };
-  for (const Case& c : {Case{"no flank stone", Empty, 24, 24, true}, Case{"opponent on flank", Opponent, 24, 60, true},
+  for (const Case& c : {Case{"no flank stone", Empty, 24, 24, true},
+                        Case{"opponent on flank", Opponent, 24, 60, true},
                         Case{"engine on flank", Engine, 24, 132, !StandardRule}}) {
     SCOPED_TRACE(c.name);
     GameRecord record;
@@ -62,10 +63,12 @@ TEST(WindowCodes, CodeClasses) {
     CodeSet set;
     std::vector<int> freestyle, standard;
   };
-  const std::vector<Class> classes = {
-      {EngineFours, {24}, {24, 60, 96}},           {OpponentFours, {4}, {4, 112, 220}},
-      {EngineThrees, {18}, {18, 54, 90}},          {OpponentThrees, {3}, {3, 111, 219}},
-      {EngineKilledThrees, {}, {126, 162, 198}},   {OpponentKilledThrees, {}, {39, 147, 255}}};
+  const std::vector<Class> classes = {{EngineFours, {24}, {24, 60, 96}},
+                                      {OpponentFours, {4}, {4, 112, 220}},
+                                      {EngineThrees, {18}, {18, 54, 90}},
+                                      {OpponentThrees, {3}, {3, 111, 219}},
+                                      {EngineKilledThrees, {}, {126, 162, 198}},
+                                      {OpponentKilledThrees, {}, {39, 147, 255}}};
   for (const Class& c : classes) {
     std::vector<int> codes;
     for (int code = 0; code < CodeLimit; ++code)
@@ -75,15 +78,18 @@ TEST(WindowCodes, CodeClasses) {
   // A window holding stones of both players is live for nobody, whatever its flanks.
   for (int code = 0; code < CodeLimit; ++code)
     if (oppIn(WindowCode(code)) > 0 && engIn(WindowCode(code)) > 0) {
-      EXPECT_FALSE(codeIn(WindowCode(code), EngineFours | OpponentFours | EngineThrees | OpponentThrees))
+      EXPECT_FALSE(
+          codeIn(WindowCode(code), EngineFours | OpponentFours | EngineThrees | OpponentThrees))
           << code;
     }
 }
 
 TEST(WindowCodes, PlaceAndLiftRestoreEveryCode) {
-  Position position = positionWith({{5, 5, Engine}, {6, 6, Opponent}, {7, 5, Engine}, {6, 4, Opponent}});
+  Position position =
+      positionWith({{5, 5, Engine}, {6, 6, Opponent}, {7, 5, Engine}, {6, 4, Opponent}});
   const auto before = position.windowCodes;
-  for (const CellIndex cell : {cellAt(6, 5), cellAt(0, 0), cellAt(N - 1, N - 1), cellAt(4, 0), cellAt(5, 6)})
+  for (const CellIndex cell :
+       {cellAt(6, 5), cellAt(0, 0), cellAt(N - 1, N - 1), cellAt(4, 0), cellAt(5, 6)})
     for (const Player player : {Engine, Opponent}) {
       position.board[cell] = player;
       placeStone(position, cell, player);

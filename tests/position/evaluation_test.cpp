@@ -39,13 +39,24 @@ TEST(WindowValue, Codes) {
     WindowCode code;
     Value value;
   };
-  for (const Case& c : {Case{0, 0}, Case{6, 2}, Case{12, 7}, Case{18, 24}, Case{24, 48}, Case{30, 30000},
-                        Case{1, -2}, Case{3, -24}, Case{4, -48}, Case{5, -30000}, Case{7, 0}, Case{25, 0}}) {
+  for (const Case& c : {Case{0, 0},
+                        Case{6, 2},
+                        Case{12, 7},
+                        Case{18, 24},
+                        Case{24, 48},
+                        Case{30, 30000},
+                        Case{1, -2},
+                        Case{3, -24},
+                        Case{4, -48},
+                        Case{5, -30000},
+                        Case{7, 0},
+                        Case{25, 0}}) {
     EXPECT_EQ(windowValue(c.code), c.value) << c.code;
   }
   if constexpr (StandardRule) {
     // An opponent stone on a flank leaves the engine's window live; an own stone kills it.
-    for (const Case& c : {Case{60, 48}, Case{96, 48}, Case{132, 0}, Case{112, -48}, Case{40, 0}, Case{36, 0}}) {
+    for (const Case& c :
+         {Case{60, 48}, Case{96, 48}, Case{132, 0}, Case{112, -48}, Case{40, 0}, Case{36, 0}}) {
       EXPECT_EQ(windowValue(c.code), c.value) << c.code;
     }
   }
@@ -55,7 +66,8 @@ TEST(WindowValue, Codes) {
 TEST(StaticEvaluation, FourAndItsFlank) {
   for (const Player flank : {Empty, Opponent, Engine}) {
     SCOPED_TRACE(int(flank));
-    const Position four = positionWith({{3, 5, Engine}, {4, 5, Engine}, {6, 5, Engine}, {7, 5, Engine}});
+    const Position four =
+        positionWith({{3, 5, Engine}, {4, 5, Engine}, {6, 5, Engine}, {7, 5, Engine}});
     Position position = four;
     if (flank != Empty) {
       position.board[cellAt(8, 5)] = flank;
@@ -70,7 +82,8 @@ TEST(StaticEvaluation, FourAndItsFlank) {
     Position five = position;
     five.board[cellAt(5, 5)] = Engine;
     placeStone(five, cellAt(5, 5), Engine);
-    EXPECT_EQ(Value(staticEvaluation(position) + gains.gains[cellAt(5, 5)]), staticEvaluation(five));
+    EXPECT_EQ(Value(staticEvaluation(position) + gains.gains[cellAt(5, 5)]),
+              staticEvaluation(five));
     Position blocked = position;
     blocked.board[cellAt(5, 5)] = Opponent;
     placeStone(blocked, cellAt(5, 5), Opponent);
@@ -101,13 +114,17 @@ Entries nonZero(const std::array<std::int16_t, CodeLimit>& table) {
 
 TEST(GainDelta, FreestyleTablesAreTheListedOnes) {
   if constexpr (StandardRule) GTEST_SKIP() << "freestyle build only";
-  EXPECT_EQ(nonZero(GainDelta<Engine, Opponent>.inner), (Entries{{7, -5}, {8, -17}, {9, -24}, {12, 5}, {18, 17}, {24, 24}}));
+  EXPECT_EQ(nonZero(GainDelta<Engine, Opponent>.inner),
+            (Entries{{7, -5}, {8, -17}, {9, -24}, {12, 5}, {18, 17}, {24, 24}}));
   EXPECT_EQ(nonZero(GainDelta<Engine, Engine>.inner),
             (Entries{{6, 3}, {7, -2}, {8, -7}, {9, -24}, {12, 12}, {18, 7}, {24, 29928}}));
-  EXPECT_EQ(nonZero(GainDelta<Opponent, Engine>.inner), (Entries{{2, 5}, {3, 17}, {4, 24}, {7, -5}, {13, -17}, {19, -24}}));
+  EXPECT_EQ(nonZero(GainDelta<Opponent, Engine>.inner),
+            (Entries{{2, 5}, {3, 17}, {4, 24}, {7, -5}, {13, -17}, {19, -24}}));
   EXPECT_EQ(nonZero(GainDelta<Opponent, Opponent>.inner),
             (Entries{{1, 3}, {2, 12}, {3, 7}, {4, 29928}, {7, -2}, {13, -7}, {19, -24}}));
-  for (const auto* tables : {&GainDelta<Engine, Engine>, &GainDelta<Engine, Opponent>, &GainDelta<Opponent, Engine>,
+  for (const auto* tables : {&GainDelta<Engine, Engine>,
+                             &GainDelta<Engine, Opponent>,
+                             &GainDelta<Opponent, Engine>,
                              &GainDelta<Opponent, Opponent>}) {
     EXPECT_TRUE(nonZero(tables->flank).empty());
     EXPECT_TRUE(nonZero(tables->flankedInner).empty());
@@ -123,12 +140,23 @@ TEST(GainDelta, StandardTellingEntries) {
   };
   const GainDeltaTables& eo = GainDelta<Engine, Opponent>;
   const GainDeltaTables& ee = GainDelta<Engine, Engine>;
-  for (const Entry& e : {Entry{&eo.inner, 42, 2},          Entry{&eo.inner, 114, -2},       Entry{&eo.inner, 115, -5},
-                         Entry{&eo.flank, 7, 2},           Entry{&eo.flank, 9, 24},         Entry{&eo.flank, 10, 48},
-                         Entry{&eo.flankedInner, 114, -2}, Entry{&eo.flankedInner, 120, -7}, Entry{&eo.flankedInner, 132, -48},
-                         Entry{&ee.inner, 6, 3},           Entry{&ee.inner, 60, 29928},     Entry{&ee.inner, 223, -2},
-                         Entry{&ee.flank, 6, -2},          Entry{&ee.flank, 30, -29952},    Entry{&ee.flankedInner, 108, -2},
-                         Entry{&ee.flankedInner, 132, -29952}, Entry{&ee.flankedFlank, 114, 2},
+  for (const Entry& e : {Entry{&eo.inner, 42, 2},
+                         Entry{&eo.inner, 114, -2},
+                         Entry{&eo.inner, 115, -5},
+                         Entry{&eo.flank, 7, 2},
+                         Entry{&eo.flank, 9, 24},
+                         Entry{&eo.flank, 10, 48},
+                         Entry{&eo.flankedInner, 114, -2},
+                         Entry{&eo.flankedInner, 120, -7},
+                         Entry{&eo.flankedInner, 132, -48},
+                         Entry{&ee.inner, 6, 3},
+                         Entry{&ee.inner, 60, 29928},
+                         Entry{&ee.inner, 223, -2},
+                         Entry{&ee.flank, 6, -2},
+                         Entry{&ee.flank, 30, -29952},
+                         Entry{&ee.flankedInner, 108, -2},
+                         Entry{&ee.flankedInner, 132, -29952},
+                         Entry{&ee.flankedFlank, 114, 2},
                          Entry{&ee.flankedFlank, 138, 30000}}) {
     EXPECT_EQ((*e.table)[e.code], e.value) << e.code;
   }
@@ -138,7 +166,8 @@ TEST(GainDelta, StandardTellingEntries) {
 
 // Entries that no stone can produce, or that only reach occupied cells, are 0.
 TEST(GainDelta, ImpossibleAndFullWindowsGiveNothing) {
-  for (const auto& [mover, tables] : {std::pair{Engine, &GainDelta<Engine, Engine>}, std::pair{Engine, &GainDelta<Engine, Opponent>},
+  for (const auto& [mover, tables] : {std::pair{Engine, &GainDelta<Engine, Engine>},
+                                      std::pair{Engine, &GainDelta<Engine, Opponent>},
                                       std::pair{Opponent, &GainDelta<Opponent, Engine>},
                                       std::pair{Opponent, &GainDelta<Opponent, Opponent>}}) {
     for (int code = 0; code < CodeLimit; ++code) {
@@ -146,10 +175,18 @@ TEST(GainDelta, ImpossibleAndFullWindowsGiveNothing) {
       const int inside = engIn(y) + oppIn(y), flanks = engFlank(y) + oppFlank(y);
       const int moverInside = mover == Engine ? engIn(y) : oppIn(y);
       const int moverFlanks = mover == Engine ? engFlank(y) : oppFlank(y);
-      if (moverInside == 0 || inside >= 5 || flanks > 2) { EXPECT_EQ(tables->inner[code], 0) << code; }
-      if (moverInside == 0 || inside > 5 || flanks >= 2) { EXPECT_EQ(tables->flank[code], 0) << code; }
-      if (moverFlanks == 0 || inside >= 5 || flanks > 2) { EXPECT_EQ(tables->flankedInner[code], 0) << code; }
-      if (moverFlanks == 0 || inside > 5 || flanks >= 2) { EXPECT_EQ(tables->flankedFlank[code], 0) << code; }
+      if (moverInside == 0 || inside >= 5 || flanks > 2) {
+        EXPECT_EQ(tables->inner[code], 0) << code;
+      }
+      if (moverInside == 0 || inside > 5 || flanks >= 2) {
+        EXPECT_EQ(tables->flank[code], 0) << code;
+      }
+      if (moverFlanks == 0 || inside >= 5 || flanks > 2) {
+        EXPECT_EQ(tables->flankedInner[code], 0) << code;
+      }
+      if (moverFlanks == 0 || inside > 5 || flanks >= 2) {
+        EXPECT_EQ(tables->flankedFlank[code], 0) << code;
+      }
     }
   }
 }
@@ -179,8 +216,10 @@ TEST(GainDelta, BothTablesInOnePassMatchTwoSinglePasses) {
       ASSERT_EQ(opponentGains.gains, opponentSingle.gains) << "seed " << seed << " ply " << ply;
       for (int c = 0; c < CellCount; ++c)
         if (c != cell && !gainMayChange(CellIndex(c), cell)) {
-          ASSERT_EQ(engineGains.gains[c], engineBefore.gains[c]) << "seed " << seed << " ply " << ply << " cell " << c;
-          ASSERT_EQ(opponentGains.gains[c], opponentBefore.gains[c]) << "seed " << seed << " ply " << ply << " cell " << c;
+          ASSERT_EQ(engineGains.gains[c], engineBefore.gains[c])
+              << "seed " << seed << " ply " << ply << " cell " << c;
+          ASSERT_EQ(opponentGains.gains[c], opponentBefore.gains[c])
+              << "seed " << seed << " ply " << ply << " cell " << c;
         }
     }
   }

@@ -17,20 +17,35 @@ struct WindowRow {
 };
 
 TEST(WindowNumbering, TellingRows) {
-  const std::vector<WindowRow> rows20 = {{0, 0, 0, 1},      {320, 0, 0, 20},   {321, 0, 1, 20},
-                                         {640, 4, 0, 19},   {641, 5, 0, 19},   {642, 4, 1, 19},
-                                         {896, 15, 0, 21},  {897, 14, 0, 21},  {898, 15, 1, 21},
+  const std::vector<WindowRow> rows20 = {{0, 0, 0, 1},
+                                         {320, 0, 0, 20},
+                                         {321, 0, 1, 20},
+                                         {640, 4, 0, 19},
+                                         {641, 5, 0, 19},
+                                         {642, 4, 1, 19},
+                                         {896, 15, 0, 21},
+                                         {897, 14, 0, 21},
+                                         {898, 15, 1, 21},
                                          {1151, 0, 15, 21}};
-  const std::vector<WindowRow> rows15 = {{0, 0, 0, 1},    {165, 0, 0, 15}, {166, 0, 1, 15}, {330, 4, 0, 14},
-                                         {331, 5, 0, 14}, {332, 4, 1, 14}, {451, 10, 0, 16}, {452, 9, 0, 16},
-                                         {453, 10, 1, 16}, {571, 0, 10, 16}};
+  const std::vector<WindowRow> rows15 = {{0, 0, 0, 1},
+                                         {165, 0, 0, 15},
+                                         {166, 0, 1, 15},
+                                         {330, 4, 0, 14},
+                                         {331, 5, 0, 14},
+                                         {332, 4, 1, 14},
+                                         {451, 10, 0, 16},
+                                         {452, 9, 0, 16},
+                                         {453, 10, 1, 16},
+                                         {571, 0, 10, 16}};
   for (const WindowRow& row : N == 20 ? rows20 : rows15) {
     SCOPED_TRACE(row.window);
     EXPECT_EQ(WindowTable[row.window].start, cellAt(row.x, row.y));
     EXPECT_EQ(WindowTable[row.window].step, row.step);
   }
   EXPECT_EQ(WindowCount, N == 20 ? 1152 : 572);
-  EXPECT_EQ(DirectionStep, (std::array<std::int16_t, 4>{1, std::int16_t(N), std::int16_t(N - 1), std::int16_t(N + 1)}));
+  EXPECT_EQ(
+      DirectionStep,
+      (std::array<std::int16_t, 4>{1, std::int16_t(N), std::int16_t(N - 1), std::int16_t(N + 1)}));
 }
 
 // Every window lies on the board along its line, no window appears twice, and each
@@ -48,8 +63,8 @@ TEST(WindowNumbering, CoversEveryWindowOnceInLineOrder) {
       const int nx = WindowTable[w + 1].start % N, ny = WindowTable[w + 1].start / N;
       // The line key grows (direction 3: x - y falls), and within a line the start row grows.
       const int key[4] = {y, x, x + y, y - x}, nextKey[4] = {ny, nx, nx + ny, ny - nx};
-      ASSERT_TRUE(nextKey[d] > key[d] || (nextKey[d] == key[d] && ny == y + (d == 0 ? 0 : 1) &&
-                                          (d != 0 || nx == x + 1)))
+      ASSERT_TRUE(nextKey[d] > key[d] ||
+                  (nextKey[d] == key[d] && ny == y + (d == 0 ? 0 : 1) && (d != 0 || nx == x + 1)))
           << w;
     }
   }
@@ -83,10 +98,12 @@ TEST(CellWindowRanges, TellingRows) {
 // The run of each cell and direction is exactly the set of windows containing the cell, and
 // the cells of the run follow each other one step apart.
 TEST(CellWindowRanges, RunsAreTheWindowsContainingTheCell) {
-  std::vector<std::vector<std::vector<int>>> containing(CellCount, std::vector<std::vector<int>>(4));
+  std::vector<std::vector<std::vector<int>>> containing(CellCount,
+                                                        std::vector<std::vector<int>>(4));
   for (int w = 0; w < WindowCount; ++w)
     for (int k = 0; k < 5; ++k)
-      containing[WindowTable[w].start + k * WindowTable[w].step][windowDirection(WindowIndex(w))].push_back(w);
+      containing[WindowTable[w].start + k * WindowTable[w].step][windowDirection(WindowIndex(w))]
+          .push_back(w);
   for (int c = 0; c < CellCount; ++c)
     for (int d = 0; d < 4; ++d) {
       const WindowRun& run = CellWindowRanges[c][d];
@@ -100,7 +117,8 @@ TEST(CellWindowRanges, RunsAreTheWindowsContainingTheCell) {
       ASSERT_EQ(int(windows.size()), run.end - run.first) << c << " " << d;
       ASSERT_EQ(run.start, WindowTable[run.first].start);
       for (int w = run.first + 1; w < run.end; ++w)
-        ASSERT_EQ(WindowTable[w].start, WindowTable[w - 1].start + DirectionStep[d]) << c << " " << d;
+        ASSERT_EQ(WindowTable[w].start, WindowTable[w - 1].start + DirectionStep[d])
+            << c << " " << d;
     }
 }
 
@@ -112,8 +130,10 @@ TEST(CellWindowRanges, EdgeCases) {
   // Corners: three runs of one window, the remaining diagonal empty.
   EXPECT_EQ((std::array{length(0, 0, 0), length(0, 0, 1), length(0, 0, 2), length(0, 0, 3)}),
             (std::array{1, 1, 0, 1}));
-  EXPECT_EQ((std::array{length(N - 1, 0, 0), length(N - 1, 0, 1), length(N - 1, 0, 2), length(N - 1, 0, 3)}),
-            (std::array{1, 1, 1, 0}));
+  EXPECT_EQ(
+      (std::array{
+          length(N - 1, 0, 0), length(N - 1, 0, 1), length(N - 1, 0, 2), length(N - 1, 0, 3)}),
+      (std::array{1, 1, 1, 0}));
   EXPECT_EQ(CellWindowRanges[N - 1][3].start, NoMove);
   // (4,0): one anti-diagonal window (4,0)..(0,4) and one diagonal window (4,0)..(8,4).
   EXPECT_EQ(length(4, 0, 2), 1);
@@ -137,7 +157,8 @@ TEST(NeighbourTable, SquaresOfFiveAroundEachCell) {
   for (int c = 0; c < CellCount; ++c) {
     std::vector<int> expected;
     for (int o = 0; o < CellCount; ++o)
-      if (o != c && std::abs(o % N - c % N) <= 2 && std::abs(o / N - c / N) <= 2) expected.push_back(o);
+      if (o != c && std::abs(o % N - c % N) <= 2 && std::abs(o / N - c / N) <= 2)
+        expected.push_back(o);
     const NeighbourRow& row = NeighbourTable[c];
     ASSERT_EQ(row.count(), expected.size()) << c;
     ASSERT_EQ(std::vector<int>(row.cells.begin(), row.cells.begin() + row.count()), expected) << c;
@@ -148,7 +169,8 @@ TEST(NeighbourTable, SquaresOfFiveAroundEachCell) {
 
 TEST(EvaluationConstants, Values) {
   EXPECT_EQ(LineValue, (std::array<std::int16_t, 6>{0, 2, 7, 24, 48, 30000}));
-  EXPECT_TRUE(std::all_of(WindowWeight.begin(), WindowWeight.end(), [](std::int16_t w) { return w == 1; }));
+  EXPECT_TRUE(
+      std::all_of(WindowWeight.begin(), WindowWeight.end(), [](std::int16_t w) { return w == 1; }));
 }
 
 std::vector<int> flankWindowsOf(int cell) {
@@ -180,7 +202,8 @@ TEST(FlankTables, FlankCellsFollowTheEdges) {
     const int x = WindowTable[w].start % N, y = WindowTable[w].start / N;
     std::vector<int> cells;
     if (onBoard(x - dx[d], y - dy[d])) cells.push_back(cellAt(x - dx[d], y - dy[d]));
-    if (onBoard(x + 5 * dx[d], y + 5 * dy[d])) cells.push_back(cellAt(x + 5 * dx[d], y + 5 * dy[d]));
+    if (onBoard(x + 5 * dx[d], y + 5 * dy[d]))
+      cells.push_back(cellAt(x + 5 * dx[d], y + 5 * dy[d]));
     const WindowFlankRow& row = WindowFlanks[w];
     ASSERT_EQ(row.count(), cells.size()) << w;
     for (size_t k = 0; k < 2; ++k) ASSERT_EQ(row.cells[k], k < cells.size() ? cells[k] : 0) << w;

@@ -10,7 +10,9 @@
 namespace vireo::test {
 namespace {
 
-std::vector<int> candidates(const MoveList& list) { return std::vector<int>(list.cells.begin(), list.cells.begin() + list.count); }
+std::vector<int> candidates(const MoveList& list) {
+  return std::vector<int>(list.cells.begin(), list.cells.begin() + list.count);
+}
 
 std::vector<int> neighbours(CellIndex cell) {
   const NeighbourRow& row = NeighbourTable[cell];

@@ -66,14 +66,16 @@ void playGame(std::uint64_t seed, Tally& tally, PlyCopies& copies) {
   computeEngineGain(root.engineGains, position);
   computeOpponentGain(root.opponentGains, position);
   root.eval = staticEvaluation(position);
-  bool overfull = !fitsCapacity(impliedPartners(position, Engine)) || !fitsCapacity(impliedPartners(position, Opponent));
+  bool overfull = !fitsCapacity(impliedPartners(position, Engine)) ||
+                  !fitsCapacity(impliedPartners(position, Opponent));
 
   std::vector<std::pair<CellIndex, Player>> path;
   for (int ply = 0; ply < depth; ++ply, player = otherPlayer(player)) {
     Node& parent = *nodes.back();
     if (parent.moves.searchEnd <= parent.moves.cursor) break;
     const CellIndex cell =
-        parent.moves.cells[parent.moves.cursor + game.uniform(parent.moves.searchEnd - parent.moves.cursor)];
+        parent.moves.cells[parent.moves.cursor +
+                           game.uniform(parent.moves.searchEnd - parent.moves.cursor)];
     if (game.uniform(2))
       pickMove(parent.moves, cell);
     else
@@ -115,17 +117,24 @@ void playGame(std::uint64_t seed, Tally& tally, PlyCopies& copies) {
     node.eval = player == Engine ? Value(parent.eval + parent.engineGains.gains[cell])
                                  : Value(parent.eval - parent.opponentGains.gains[cell]);
 
-    SCOPED_TRACE(testing::Message() << "seed " << seed << " ply " << ply << " cell " << cell << " player " << int(player));
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " ply " << ply << " cell " << cell
+                                    << " player " << int(player));
     // As the search node updates its maps: each copied into this ply's record (which an earlier
     // path or game left holding another map) only where the stone changes it; the result is
     // the updated map entry for entry.
     const bool engineStone = player == Engine;
-    const ThreatMap& ownMap = withOwnStone(copies[ply][0], engineStone ? parent.engineThreats : parent.opponentThreats,
-                                           position, player, cell);
-    const ThreatMap& otherMap =
-        withoutCell(copies[ply][1], engineStone ? parent.opponentThreats : parent.engineThreats, cell);
-    ASSERT_NO_FATAL_FAILURE(expectSameRecord(ownMap, engineStone ? node.engineThreats : node.opponentThreats));
-    ASSERT_NO_FATAL_FAILURE(expectSameRecord(otherMap, engineStone ? node.opponentThreats : node.engineThreats));
+    const ThreatMap& ownMap =
+        withOwnStone(copies[ply][0],
+                     engineStone ? parent.engineThreats : parent.opponentThreats,
+                     position,
+                     player,
+                     cell);
+    const ThreatMap& otherMap = withoutCell(
+        copies[ply][1], engineStone ? parent.opponentThreats : parent.engineThreats, cell);
+    ASSERT_NO_FATAL_FAILURE(
+        expectSameRecord(ownMap, engineStone ? node.engineThreats : node.opponentThreats));
+    ASSERT_NO_FATAL_FAILURE(
+        expectSameRecord(otherMap, engineStone ? node.opponentThreats : node.engineThreats));
     ++tally.steps;
     ASSERT_EQ(position.windowCodes, freshCodes(position));
     ASSERT_EQ(candidateDifference(position, node.moves), "");
@@ -146,7 +155,8 @@ void playGame(std::uint64_t seed, Tally& tally, PlyCopies& copies) {
 
     tally.groupsSeen += node.engineThreats.groupCount + node.opponentThreats.groupCount;
     for (int w = 0; w < WindowCount; ++w)
-      if (position.windowCodes[w] != codesBefore[w] && codeIn(position.windowCodes[w], EngineKilledThrees | OpponentKilledThrees))
+      if (position.windowCodes[w] != codesBefore[w] &&
+          codeIn(position.windowCodes[w], EngineKilledThrees | OpponentKilledThrees))
         ++tally.killedThrees;
   }
 
@@ -172,13 +182,21 @@ TEST(RandomSearchPaths, IncrementalStateEqualsRecomputed) {
     ASSERT_NO_FATAL_FAILURE(playGame(seed, tally, *copies));
   }
   RecordProperty("steps", tally.steps);
-  std::printf("games %d, steps %d, overfull games %d, groups seen %d, killed threes %d, horizon link changes %d\n",
-              tally.games, tally.steps, tally.overfullGames, tally.groupsSeen, tally.killedThrees, tally.horizonLinks);
+  std::printf(
+      "games %d, steps %d, overfull games %d, groups seen %d, killed threes %d, horizon link changes %d\n",
+      tally.games,
+      tally.steps,
+      tally.overfullGames,
+      tally.groupsSeen,
+      tally.killedThrees,
+      tally.horizonLinks);
   // The games reach the cases that matter: double-four groups, horizon links and, under the
   // standard rule, threes killed by an own stone on their flank.
   EXPECT_GT(tally.groupsSeen, 0);
   EXPECT_GT(tally.horizonLinks, 0);
-  if constexpr (StandardRule) { EXPECT_GT(tally.killedThrees, 0); }
+  if constexpr (StandardRule) {
+    EXPECT_GT(tally.killedThrees, 0);
+  }
 }
 
 }  // namespace

@@ -23,12 +23,14 @@ TEST(Records, SizesFollowTheBoard) {
   EXPECT_EQ(sizeof(CellWindowRanges[0]), 24u);
   EXPECT_EQ(sizeof(NeighbourRow), 50u);
   EXPECT_EQ(sizeof(Position::windowCodes), 2u * WindowCount);
-  static_assert(std::is_trivially_copyable_v<ThreatMap> && std::is_trivially_copyable_v<GainTable> &&
-                std::is_trivially_copyable_v<MoveList> && std::is_trivially_copyable_v<EmptyCells>);
+  static_assert(std::is_trivially_copyable_v<ThreatMap> &&
+                std::is_trivially_copyable_v<GainTable> && std::is_trivially_copyable_v<MoveList> &&
+                std::is_trivially_copyable_v<EmptyCells>);
 }
 
 TEST(Records, SearchStepAllocatesNothing) {
-  Position position = positionWith({{5, 5, Engine}, {6, 5, Engine}, {7, 5, Engine}, {6, 6, Opponent}, {7, 7, Opponent}});
+  Position position = positionWith(
+      {{5, 5, Engine}, {6, 5, Engine}, {7, 5, Engine}, {6, 6, Opponent}, {7, 7, Opponent}});
   MoveList root;
   buildMoveList(root, position);
   ThreatMap engineThreats, opponentThreats;

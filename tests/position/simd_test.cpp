@@ -35,7 +35,8 @@ TEST(Lanes, GreatestAndLeastInEveryLane) {
                          {High, -1, High, -1, 0, 1, -2, 2},
                          {7, 6, 5, 4, 3, 2, 1, 0}};
   for (const Eight& base : bases) {
-    for (const std::int16_t extreme : {Low, std::int16_t(-1), std::int16_t(0), std::int16_t(1), High}) {
+    for (const std::int16_t extreme :
+         {Low, std::int16_t(-1), std::int16_t(0), std::int16_t(1), High}) {
       for (int lane = 0; lane < 8; ++lane) {
         Eight values = base;
         values[lane] = extreme;
@@ -86,7 +87,8 @@ TEST(Lanes, ShiftsMoveWholeLanesAndBits) {
   checkEach(std::make_integer_sequence<int, 9>{});
   // Bits: each lane on its own, the high bits lost.
   EXPECT_EQ(lanesOf(shiftLanesLeft<1>(lanes)), (Eight{-2, 4, 0, 8, -2, 12, -14, 16}));
-  EXPECT_EQ(lanesOf(shiftLanesLeft<9>(lanes)), (Eight{-512, 1024, 0, 2048, -512, 3072, -3584, 4096}));
+  EXPECT_EQ(lanesOf(shiftLanesLeft<9>(lanes)),
+            (Eight{-512, 1024, 0, 2048, -512, 3072, -3584, 4096}));
 }
 
 TEST(Lanes, LaneReadsAndMaskedArithmetic) {
@@ -117,7 +119,8 @@ TEST(Lanes, LaneReadsAndMaskedArithmetic) {
 TEST(Lanes, ComparesAndSelects) {
   const Eight values = {3, -1, 7, 3, 0, 9, -1, 32767};
   const Lanes lanes = loadLanes(values.data());
-  EXPECT_EQ(laneBits(equalToAny(lanes, everyLane(3), everyLane(-1), everyLane(32767))), 0b11001011u);
+  EXPECT_EQ(laneBits(equalToAny(lanes, everyLane(3), everyLane(-1), everyLane(32767))),
+            0b11001011u);
   EXPECT_EQ(laneBits(greaterLanes(lanes, everyLane(3))), 0b10100100u);
   EXPECT_EQ(lanesOf(selectLanes(greaterLanes(everyLane(4), laneNumbers()), lanes, everyLane(5))),
             (Eight{3, -1, 7, 3, 5, 5, 5, 5}));
@@ -154,8 +157,10 @@ TEST(Lanes, MovesShiftsAndMaskPairs) {
   const Lanes mask = greaterLanes(lanes, everyLane(6));
   EXPECT_EQ(lanesOf(keepLanes(mask, lanes)), (Eight{0, 0, 0, 7, High, 0, 11, 13}));
   EXPECT_EQ(lanesOf(dropLanes(mask, lanes)), (Eight{-3, 5, Low, 0, 0, -1, 0, 0}));
-  EXPECT_EQ(lanesOf(subtractSaturated(lanes, everyLane(2))), (Eight{-5, 3, Low, 5, High - 2, -3, 9, 11}));
-  EXPECT_EQ(lanesOf(subtractSaturated(lanes, everyLane(-2))), (Eight{-1, 7, Low + 2, 9, High, 1, 13, 15}));
+  EXPECT_EQ(lanesOf(subtractSaturated(lanes, everyLane(2))),
+            (Eight{-5, 3, Low, 5, High - 2, -3, 9, 11}));
+  EXPECT_EQ(lanesOf(subtractSaturated(lanes, everyLane(-2))),
+            (Eight{-1, 7, Low + 2, 9, High, 1, 13, 15}));
   EXPECT_EQ(lanesOf(maxLanes(lanes, everyLane(0))), (Eight{0, 5, 0, 7, High, 0, 11, 13}));
   EXPECT_EQ(lanesOf(minLanes(lanes, everyLane(0))), (Eight{-3, 0, Low, 0, 0, -1, 0, 0}));
   // Two masks into sixteen bits, every pair of one-lane masks.
@@ -163,7 +168,8 @@ TEST(Lanes, MovesShiftsAndMaskPairs) {
     for (int high = 0; high < 8; ++high) {
       const Lanes lowMask = equalLanes(laneNumbers(), everyLane(std::int16_t(low)));
       const Lanes highMask = equalLanes(laneNumbers(), everyLane(std::int16_t(high)));
-      ASSERT_EQ(laneBits(lowMask, highMask), (1u << low) | (1u << (8 + high))) << low << " " << high;
+      ASSERT_EQ(laneBits(lowMask, highMask), (1u << low) | (1u << (8 + high)))
+          << low << " " << high;
     }
   }
   EXPECT_EQ(laneBits(zeroLanes(), everyLane(-1)), 0xff00u);
@@ -175,7 +181,8 @@ TEST(Lanes, GathersTakeEachLaneFromItsCell) {
   const std::array<CellIndex, 8> cells = {63, 0, 5, 5, 40, 1, 62, 17};
   Eight expected;
   for (int lane = 0; lane < 8; ++lane) expected[lane] = table[cells[lane]];
-  EXPECT_EQ(lanesOf(gatherCellLanes(cells.data(), [&](CellIndex c) { return table[c]; })), expected);
+  EXPECT_EQ(lanesOf(gatherCellLanes(cells.data(), [&](CellIndex c) { return table[c]; })),
+            expected);
   // Lanes 2 .. 4 replaced, the others kept.
   const Lanes partly = insertLanes<3, 2>(everyLane(-7), [](int k) { return 10 + k; });
   EXPECT_EQ(lanesOf(partly), (Eight{-7, -7, 10, 11, 12, -7, -7, -7}));
@@ -284,7 +291,8 @@ TEST(Lanes, PlacesSpreadsAndSaturatedSums) {
     const Lanes lanes = loadLanes(values.data());
     Eight places;
     for (int i = 0; i < 8; ++i)
-      places[i] = std::int16_t(std::count_if(values.begin(), values.end(), [&](auto v) { return v > values[i]; }));
+      places[i] = std::int16_t(
+          std::count_if(values.begin(), values.end(), [&](auto v) { return v > values[i]; }));
     EXPECT_EQ(lanesOf(placesDescending(lanes)), places);
     const auto spread = [](std::int16_t v) { return Eight{v, v, v, v, v, v, v, v}; };
     EXPECT_EQ(lanesOf(spreadLane<0>(lanes)), spread(values[0]));

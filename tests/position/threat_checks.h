@@ -24,7 +24,8 @@ inline void expectConsistent(const ThreatMap& map) { ASSERT_EQ(mapFault(map), ""
 /// pairs may be missing, never a wrong one present).
 inline void expectSubsetOf(const PartnerSets& recorded, const PartnerSets& implied) {
   for (const auto& pair : recorded)
-    ASSERT_TRUE(std::binary_search(implied.begin(), implied.end(), pair)) << pair.first << " - " << pair.second;
+    ASSERT_TRUE(std::binary_search(implied.begin(), implied.end(), pair))
+        << pair.first << " - " << pair.second;
 }
 
 /// The two records hold the same map entry for entry: linked cells, partner entries, and the
@@ -37,7 +38,8 @@ inline void expectSameRecord(const ThreatMap& kept, const ThreatMap& expected) {
     const PartnerGroup &a = kept.groups[g], &b = expected.groups[g];
     ASSERT_EQ(a.owner, b.owner) << "group " << g;
     ASSERT_EQ(a.count, b.count) << "group " << g;
-    ASSERT_TRUE(std::equal(a.members.begin(), a.members.begin() + a.count, b.members.begin())) << "group " << g;
+    ASSERT_TRUE(std::equal(a.members.begin(), a.members.begin() + a.count, b.members.begin()))
+        << "group " << g;
   }
 }
 

@@ -37,16 +37,20 @@ TEST(PartnerEntries, KindsAndTheLostPartnerRuleAtTheEdgesOfTheirRanges) {
     EXPECT_EQ(isLinked(c.entry), c.linked) << c.entry;
     EXPECT_EQ(isGroupRef(c.entry), c.group) << c.entry;
     EXPECT_EQ(isSinglePartner(c.entry), c.single) << c.entry;
-    EXPECT_EQ(keepsPartnerWithout(c.entry, gone), c.linked && c.entry != cellEntry(gone)) << c.entry;
+    EXPECT_EQ(keepsPartnerWithout(c.entry, gone), c.linked && c.entry != cellEntry(gone))
+        << c.entry;
     entries[i] = c.entry;
   }
-  const unsigned lost = laneBits(partnerLostLanes(loadLanes(entries.data()), everyLane(PartnerEntry(gone))));
-  for (int i = 0; i < 8; ++i) EXPECT_EQ((lost >> i) & 1, !keepsPartnerWithout(entries[i], gone) ? 1u : 0u) << i;
+  const unsigned lost =
+      laneBits(partnerLostLanes(loadLanes(entries.data()), everyLane(PartnerEntry(gone))));
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ((lost >> i) & 1, !keepsPartnerWithout(entries[i], gone) ? 1u : 0u) << i;
 }
 
 TEST(BuildThreatMap, OneLiveThreeLinksItsTwoEmptyCells) {
   // X X _ X _ O on row 6 against the left edge: only the window (0,6)..(4,6) is a three.
-  const Position position = positionWith({{0, 6, Engine}, {1, 6, Engine}, {3, 6, Engine}, {5, 6, Opponent}});
+  const Position position =
+      positionWith({{0, 6, Engine}, {1, 6, Engine}, {3, 6, Engine}, {5, 6, Opponent}});
   ThreatMap map;
   buildThreatMap(map, position, Engine);
   EXPECT_EQ(map.partner[cellAt(2, 6)], cellAt(4, 6));
@@ -120,9 +124,10 @@ TEST(UnlinkCell, PartnerLeavesAGroup) {
     int leaving;
     std::vector<int> membersAfter;  // group of cell 1 afterwards; one cell: a single partner
   };
-  for (const Case& c : {Case{"two partners: the group dissolves", {2, 3}, 2, {3}},
-                        Case{"two partners, the older stays", {2, 3}, 3, {2}},
-                        Case{"three partners: the last member fills the gap", {2, 3, 4}, 3, {4, 2}}}) {
+  for (const Case& c :
+       {Case{"two partners: the group dissolves", {2, 3}, 2, {3}},
+        Case{"two partners, the older stays", {2, 3}, 3, {2}},
+        Case{"three partners: the last member fills the gap", {2, 3, 4}, 3, {4, 2}}}) {
     SCOPED_TRACE(c.name);
     ThreatMap map = emptyMap();
     for (int p : c.partnersOf1) linkCells(map, 1, CellIndex(p));
@@ -136,7 +141,8 @@ TEST(UnlinkCell, PartnerLeavesAGroup) {
     } else {
       ASSERT_TRUE(isGroupRef(map.partner[1]));
       const PartnerGroup& group = map.groups[map.partner[1] - GroupBase];
-      EXPECT_EQ(std::vector<int>(group.members.begin(), group.members.begin() + group.count), c.membersAfter);
+      EXPECT_EQ(std::vector<int>(group.members.begin(), group.members.begin() + group.count),
+                c.membersAfter);
     }
     expectConsistent(map);
   }

@@ -141,7 +141,9 @@ TEST_F(ChannelTest, ExtractionAfterTheEndMarkTakesNothing) {
   EXPECT_EQ(channel.readToken(), "");
   EXPECT_TRUE(marksClear());
   EXPECT_FALSE(channel.expectEndOfLine());
-  EXPECT_EQ(replies(), (Lines{"ERROR Parsing error! (token expected)", "ERROR Parsing error! (end of line expected)"}));
+  EXPECT_EQ(replies(),
+            (Lines{"ERROR Parsing error! (token expected)",
+                   "ERROR Parsing error! (end of line expected)"}));
 
   // Every reader fails the same way once the end has been met.
   load("7");
@@ -165,16 +167,33 @@ struct NumberCase {
 
 TEST_F(ChannelTest, ExpectNumberTable) {
   const NumberCase cases[] = {
-      {"0", true, 0, true},          {"+3", true, 3, true},        {"-3", true, -3, true},
-      {"020", true, 20, true},       {"  \t17", true, 17, true},   {"32767", true, 32767, true},
-      {"-32768", true, -32768, true}, {"0000000000000000000000012", true, 12, true},
-      {"-0", true, 0, true},         {"12abc", true, 12, false},   {"12 ", true, 12, false},
-      {"12,13", true, 12, false},    {"1.5", true, 1, false},      {"32768", false, 0, false},
-      {"40000", false, 0, false},    {"-32769", false, 0, false},  {"99999999999999999999999", false, 0, false},
-      {"-99999999999999999999999", false, 0, false},              {"", false, 0, false},
-      {"   ", false, 0, false},      {"+", false, 0, false},       {"-", false, 0, false},
-      {"+-3", false, 0, false},      {"- 3", false, 0, false},     {"x", false, 0, false},
-      {"0x10", true, 0, false},      {"\xef\xbc\x91", false, 0, false},
+      {"0", true, 0, true},
+      {"+3", true, 3, true},
+      {"-3", true, -3, true},
+      {"020", true, 20, true},
+      {"  \t17", true, 17, true},
+      {"32767", true, 32767, true},
+      {"-32768", true, -32768, true},
+      {"0000000000000000000000012", true, 12, true},
+      {"-0", true, 0, true},
+      {"12abc", true, 12, false},
+      {"12 ", true, 12, false},
+      {"12,13", true, 12, false},
+      {"1.5", true, 1, false},
+      {"32768", false, 0, false},
+      {"40000", false, 0, false},
+      {"-32769", false, 0, false},
+      {"99999999999999999999999", false, 0, false},
+      {"-99999999999999999999999", false, 0, false},
+      {"", false, 0, false},
+      {"   ", false, 0, false},
+      {"+", false, 0, false},
+      {"-", false, 0, false},
+      {"+-3", false, 0, false},
+      {"- 3", false, 0, false},
+      {"x", false, 0, false},
+      {"0x10", true, 0, false},
+      {"\xef\xbc\x91", false, 0, false},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + '"');
@@ -252,7 +271,8 @@ TEST_F(ChannelTest, ExpectCharMessages) {
 
   load(std::string("\0", 1));
   EXPECT_FALSE(channel.expectChar(','));
-  EXPECT_EQ(replies(), Lines{std::string("ERROR Parsing error! (',' expected, '") + '\0' + "' loaded)"});
+  EXPECT_EQ(replies(),
+            Lines{std::string("ERROR Parsing error! (',' expected, '") + '\0' + "' loaded)"});
 
   // Taking the last character does not look past it: the end is not reached yet.
   load(" ,");

@@ -29,19 +29,28 @@ class GameCommandTest : public ::testing::Test {
     output.str("");
     EXPECT_TRUE(frontEnd.channel.readLine());
     const std::string word = frontEnd.channel.readCommand();
-    if (word == "START") handleStart(frontEnd.channel, state);
-    else if (word == "BEGIN") handleBegin(frontEnd, state);
-    else if (word == "TURN") handleTurn(frontEnd, state);
-    else if (word == "BOARD") handleBoard(frontEnd, state);
-    else ADD_FAILURE() << word;
+    if (word == "START")
+      handleStart(frontEnd.channel, state);
+    else if (word == "BEGIN")
+      handleBegin(frontEnd, state);
+    else if (word == "TURN")
+      handleTurn(frontEnd, state);
+    else if (word == "BOARD")
+      handleBoard(frontEnd, state);
+    else
+      ADD_FAILURE() << word;
     std::vector<std::string> replies;
     std::istringstream written(output.str());
     for (std::string line; std::getline(written, line);) replies.push_back(line);
     return replies;
   }
-  std::vector<std::string> run(const std::string& line) { return run(std::vector<std::string>{line}); }
+  std::vector<std::string> run(const std::string& line) {
+    return run(std::vector<std::string>{line});
+  }
 
-  void startGame() { ASSERT_EQ(run("START " + std::to_string(BoardSize)), std::vector<std::string>{"OK"}); }
+  void startGame() {
+    ASSERT_EQ(run("START " + std::to_string(BoardSize)), std::vector<std::string>{"OK"});
+  }
   /// The engine's latest stone.
   CellIndex engineMove() const { return record.history.back(); }
   bool isMoveLine(const std::string& line, CellIndex cell) const {
@@ -59,7 +68,9 @@ using Lines = std::vector<std::string>;
 const std::string NotAvailable = "ERROR Command not available in this state";
 
 TEST_F(GameCommandTest, StartChecksTheSizeThenAllocatesTheTable) {
-  EXPECT_EQ(run("START 19"), Lines{"ERROR Parsing error! ('" + std::to_string(BoardSize) + "' expected, '19' loaded)"});
+  EXPECT_EQ(
+      run("START 19"),
+      Lines{"ERROR Parsing error! ('" + std::to_string(BoardSize) + "' expected, '19' loaded)"});
   EXPECT_EQ(state, ProtocolState::Idle);
   EXPECT_EQ(run("TURN 1,1"), Lines{NotAvailable});
   EXPECT_EQ(run("BEGIN"), Lines{NotAvailable});
@@ -102,13 +113,18 @@ TEST_F(GameCommandTest, RefusedTurnsChangeNothing) {
   run("TURN 3,3");
   const GameRecord before = record;
   const std::string n = std::to_string(BoardSize);
-  for (const std::string& line : Lines{"TURN 3,3", "TURN -1,0", "TURN " + n + ",0", "TURN 0," + n, "TURN 1,-1",
+  for (const std::string& line : Lines{"TURN 3,3",
+                                       "TURN -1,0",
+                                       "TURN " + n + ",0",
+                                       "TURN 0," + n,
+                                       "TURN 1,-1",
                                        "TURN 32767,32767"}) {
     EXPECT_EQ(run(line), Lines{"ERROR Invalid coordinates"}) << line;
   }
   const CellIndex engine = engineMove();
-  EXPECT_EQ(run("TURN " + std::to_string(engine % BoardSize) + "," + std::to_string(engine / BoardSize)),
-            Lines{"ERROR Invalid coordinates"});
+  EXPECT_EQ(
+      run("TURN " + std::to_string(engine % BoardSize) + "," + std::to_string(engine / BoardSize)),
+      Lines{"ERROR Invalid coordinates"});
   EXPECT_EQ(run("TURN 4,4 "), Lines{"ERROR Parsing error! (end of line expected)"});
   EXPECT_EQ(record.board, before.board);
   EXPECT_EQ(record.history, before.history);

@@ -29,13 +29,13 @@ TEST(MoveTiming, BudgetAndDeadlines) {
       {5000, 30000, 1500, 500},
       {5000, 999, 49, 16},
       {5000, 0, 0, 0},
-      {1000, 120000, 1000, 333},   // BENCH 1000
-      {10000, 120000, 6000, 2000}, // BENCH 10000 120000
+      {1000, 120000, 1000, 333},    // BENCH 1000
+      {10000, 120000, 6000, 2000},  // BENCH 10000 120000
       {0, 120000, 0, 0},
       {2, 120000, 2, 0},
       {5000, 59, 2, 0},
       {5000, 19, 0, 0},
-      {-10, 120000, -10, -3},      // divisions truncate toward zero
+      {-10, 120000, -10, -3},  // divisions truncate toward zero
       {5000, -39, -1, 0},
       {5000, -60, -3, -1},
   };
@@ -57,8 +57,13 @@ TEST(MoveTiming, ZeroBudgetPutsBothDeadlinesAtTheStart) {
 
 TEST(MoveTiming, ExtremeSettingsDoNotOverflow) {
   // Run under UBSan: every product and sum here would overflow without the clamp.
-  const std::int64_t starts[] = {0, 1, 5'000'000'000'000'000'000, Int64Max, -5'000'000'000'000'000'000, Int64Min};
-  const std::int64_t values[] = {Int64Max, Int64Min, Int64Max / 20, MaxBudgetMillis + 1, -MaxBudgetMillis - 1,
+  const std::int64_t starts[] = {
+      0, 1, 5'000'000'000'000'000'000, Int64Max, -5'000'000'000'000'000'000, Int64Min};
+  const std::int64_t values[] = {Int64Max,
+                                 Int64Min,
+                                 Int64Max / 20,
+                                 MaxBudgetMillis + 1,
+                                 -MaxBudgetMillis - 1,
                                  10'000'000'000'000};
   for (const std::int64_t start : starts) {
     for (const std::int64_t turn : values) {
@@ -127,7 +132,8 @@ TEST_F(MoveRequestTest, TheMoveIsRecordedForSideTwoWhenItIsToMove) {
   EXPECT_NE(reply, centreCell);
   EXPECT_EQ(record.board[reply], 2);
   EXPECT_EQ(record.sideToMove, 1);
-  EXPECT_EQ(output.str(), std::to_string(reply % BoardSize) + "," + std::to_string(reply / BoardSize) + "\n");
+  EXPECT_EQ(output.str(),
+            std::to_string(reply % BoardSize) + "," + std::to_string(reply / BoardSize) + "\n");
   // The budget followed the settings: 50 ms, a third of it 16 ms.
   EXPECT_EQ(searchControl.hardDeadline - searchControl.softDeadline, (50 - 16) * Milli);
 }

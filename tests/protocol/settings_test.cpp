@@ -127,10 +127,14 @@ class InfoCommandTest : public ::testing::Test {
     output.str("");
     EXPECT_TRUE(channel.readLine());
     const std::string word = channel.readCommand();
-    if (word == "INFO") handleInfo(channel, settings);
-    else if (word == "ABOUT") handleAbout(channel);
-    else if (word == "CONFIG") handleConfig(channel);
-    else ADD_FAILURE() << word;
+    if (word == "INFO")
+      handleInfo(channel, settings);
+    else if (word == "ABOUT")
+      handleAbout(channel);
+    else if (word == "CONFIG")
+      handleConfig(channel);
+    else
+      ADD_FAILURE() << word;
     return output.str();
   }
 
@@ -169,7 +173,8 @@ TEST_F(InfoCommandTest, AboutLine) {
   const std::regex about(
       "name=\"Vireo\", author=\"Ferrowan\", country=\"Czech Republic\", email=\"[^\"]+\", version=\"8\", "
       "build-date=\"(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] [0-9]{4} "
-      "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\", target-rule=\"" + rule + "\"\n");
+      "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\", target-rule=\"" +
+      rule + "\"\n");
   const std::string line = run("ABOUT");
   EXPECT_TRUE(std::regex_match(line, about)) << line;
   EXPECT_EQ(run("about"), line);

@@ -88,8 +88,11 @@ const std::string PathErrorLine =
     "ERROR Failed to parse the path, make sure you run the engine using absolute path\n";
 
 TEST_F(StartUpTest, RelativeOrMissingPathEndsTheProgram) {
-  for (const std::vector<const char*>& args :
-       {std::vector<const char*>{"pbrain-Vireo"}, {"./pbrain-Vireo"}, {"build/pbrain-Vireo", "BENCH"}, {""}, {}}) {
+  for (const std::vector<const char*>& args : {std::vector<const char*>{"pbrain-Vireo"},
+                                               {"./pbrain-Vireo"},
+                                               {"build/pbrain-Vireo", "BENCH"},
+                                               {""},
+                                               {}}) {
     state = ProtocolState::Idle;
     output.str("");
     start(args);
@@ -125,7 +128,8 @@ TEST_F(StartUpTest, BenchmarkPlaysOneReplyToTheCentre) {
   EXPECT_EQ(record.board[reply], 2);
   EXPECT_EQ(record.firstPlayer, 1);
   EXPECT_EQ(record.sideToMove, 1);
-  EXPECT_EQ(output.str(), std::to_string(reply % BoardSize) + "," + std::to_string(reply / BoardSize) + "\n");
+  EXPECT_EQ(output.str(),
+            std::to_string(reply % BoardSize) + "," + std::to_string(reply / BoardSize) + "\n");
   // Budget 30 ms: the deadlines lie 30 and 10 ms after the start.
   EXPECT_EQ(searchControl.hardDeadline - searchControl.softDeadline, 20 * 1000000);
   EXPECT_EQ(input.tellg(), 0);

@@ -75,7 +75,9 @@ struct ListOnBoard {
     list.cursor = 0;
     list.pickEnd = list.searchEnd = list.count;
   }
-  std::vector<CellIndex> cells() const { return {list.cells.begin(), list.cells.begin() + list.count}; }
+  std::vector<CellIndex> cells() const {
+    return {list.cells.begin(), list.cells.begin() + list.count};
+  }
 };
 
 struct PartitionCase {
@@ -136,7 +138,9 @@ TEST(Defence, LongRangesPartitionLikeTheOnePlaceScan) {
       if (random() % keepOneIn == 0) setPartner(defender, c, 0);
     CoverCounts covers;
     countCovers(covers, attacker);
-    const auto keep = [&](CellIndex c) { return covers[c] == attacker.groupCount || hasPartner(defender, c); };
+    const auto keep = [&](CellIndex c) {
+      return covers[c] == attacker.groupCount || hasPartner(defender, c);
+    };
 
     ListOnBoard on({all.begin(), all.begin() + std::min<int>(CellCount, 60 + int(random() % 200))});
     MoveList& list = on.list;

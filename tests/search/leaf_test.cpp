@@ -54,7 +54,8 @@ TEST_F(LeafTest, DoubleFourLosesAtOnce) {
     std::uint16_t ply;
     Value alpha, beta, expected;
   };
-  for (const Case& c : {Case{20, -31000, 31000, lossValue(22)}, Case{300, -31000, 31000, -29954},
+  for (const Case& c : {Case{20, -31000, 31000, lossValue(22)},
+                        Case{300, -31000, 31000, -29954},
                         Case{20, -100, 100, -100}}) {
     SCOPED_TRACE(c.ply);
     ParentNode parent(position, Engine);
@@ -143,7 +144,8 @@ TEST_F(LeafTest, QuietValueIsTheBestReplyRecomputed) {
       for (int c = 0; c < CellCount; ++c) {
         if (afterMove.board[c] != Empty) continue;
         bool near = false;
-        for (int i = 0; i < NeighbourTable[c].count(); ++i) near |= afterMove.board[NeighbourTable[c].cells[i]] != Empty;
+        for (int i = 0; i < NeighbourTable[c].count(); ++i)
+          near |= afterMove.board[NeighbourTable[c].cells[i]] != Empty;
         if (near) best = std::max(best, scratchValueAfter(position, m, CellIndex(c)));
       }
       SCOPED_TRACE(::testing::Message() << "game " << game << " move " << m);

@@ -35,7 +35,8 @@ Position load(const GameRecord& record) {
 
 /// The entry owned by the position one reply below the node that `parent` leads to.
 const TableEntry* slotAfter(const ParentNode& parent, CellIndex reply) {
-  const std::uint64_t hash = parent.childHash() ^ stoneKey(parent.position.firstPlayer, parent.child(), reply);
+  const std::uint64_t hash =
+      parent.childHash() ^ stoneKey(parent.position.firstPlayer, parent.child(), reply);
   const TableEntry& entry = slotFor(hash);
   return entry.check == std::uint32_t(hash >> 32) ? &entry : nullptr;
 }
@@ -55,7 +56,8 @@ std::vector<ChildSlot> childSlots(const ParentNode& parent) {
   std::vector<ChildSlot> found;
   for (int c = 0; c < CellCount; ++c)
     if (parent.position.board[c] == Empty)
-      if (const TableEntry* e = slotAfter(parent, CellIndex(c))) found.push_back({CellIndex(c), e->depth, e->kind});
+      if (const TableEntry* e = slotAfter(parent, CellIndex(c)))
+        found.push_back({CellIndex(c), e->depth, e->kind});
   return found;
 }
 
@@ -75,15 +77,17 @@ TEST_F(NodeTest, DoubleFourOfTheOtherSideLosesBeforeTheTable) {
     Value alpha, beta, expected;
     std::uint16_t ply;
   };
-  for (const Case& c : {Case{"full, wide window", true, -31000, 31000, loss, ply},
-                        Case{"full, alpha above the loss", true, Value(loss + 5), 31000, Value(loss + 5), ply},
-                        Case{"full, beta below the loss", true, -31000, Value(loss - 1), Value(loss - 1), ply},
-                        Case{"scout, beta above the loss", false, 0, 100, 99, ply},
-                        Case{"scout, beta at the loss", false, 0, loss, loss, ply},
-                        Case{"ply numbers wrap at 256", true, -31000, 31000, -29954, 300}}) {
+  for (const Case& c :
+       {Case{"full, wide window", true, -31000, 31000, loss, ply},
+        Case{"full, alpha above the loss", true, Value(loss + 5), 31000, Value(loss + 5), ply},
+        Case{"full, beta below the loss", true, -31000, Value(loss - 1), Value(loss - 1), ply},
+        Case{"scout, beta above the loss", false, 0, 100, 99, ply},
+        Case{"scout, beta at the loss", false, 0, loss, loss, ply},
+        Case{"ply numbers wrap at 256", true, -31000, 31000, -29954, 300}}) {
     SCOPED_TRACE(c.name);
     searchControl.nodes = 0;
-    const Value v = c.full ? parent.full(50, c.ply, c.alpha, c.beta) : parent.scout(50, c.ply, c.beta);
+    const Value v =
+        c.full ? parent.full(50, c.ply, c.alpha, c.beta) : parent.scout(50, c.ply, c.beta);
     EXPECT_EQ(v, c.expected);
     EXPECT_EQ(searchControl.nodes, 1u);
     EXPECT_EQ(ownSlot(parent), nullptr);
@@ -111,7 +115,8 @@ TEST_F(NodeTest, UndefendedBlockIsAnExactLoss) {
     SCOPED_TRACE(full ? "full" : "scout");
     clearTable();
     searchControl.nodes = 0;
-    const Value v = full ? parent.full(50, ply, -31000, 31000) : parent.scout(50, ply, Value(loss + 1));
+    const Value v =
+        full ? parent.full(50, ply, -31000, 31000) : parent.scout(50, ply, Value(loss + 1));
     EXPECT_EQ(v, loss);
     EXPECT_EQ(searchControl.nodes, 1u);
     const TableEntry* slot = ownSlot(parent);
@@ -165,7 +170,8 @@ TEST_F(NodeTest, ExtensionsPerMoveKind) {
     const char* name;
     GameRecord record;
     CellIndex move;
-    std::vector<std::int16_t> fullDepths;  ///< expected, sorted: the child depths of a full-window node at 50
+    std::vector<std::int16_t>
+        fullDepths;  ///< expected, sorted: the child depths of a full-window node at 50
   };
   GameRecord forced = quietRecord();
   addLine(forced, 1, 2, 0, 0, 1, Opponent);
@@ -180,11 +186,10 @@ TEST_F(NodeTest, ExtensionsPerMoveKind) {
   addLine(single, 1, 6, 0, 0, 1, Opponent);
   // Here the closed three (1,3)..(1,5) gives (1,2) a third partner: only (1,2) defuses both
   // groups.
-  for (const Case& c :
-       {Case{"first selected move, then the rest", quietRecord(), cellAt(7, 8), {}},
-        Case{"forced block", forced, cellAt(5, 2), {49}},
-        Case{"double-four defence", defence, cellAt(3, 2), {42, 43}},
-        Case{"single candidate after the defence", single, cellAt(3, 2), {46}}}) {
+  for (const Case& c : {Case{"first selected move, then the rest", quietRecord(), cellAt(7, 8), {}},
+                        Case{"forced block", forced, cellAt(5, 2), {49}},
+                        Case{"double-four defence", defence, cellAt(3, 2), {42, 43}},
+                        Case{"single candidate after the defence", single, cellAt(3, 2), {46}}}) {
     SCOPED_TRACE(c.name);
     Position position = load(c.record);
     ParentNode parent(position, Engine);
@@ -232,7 +237,8 @@ TEST_F(NodeTest, ProbeBeforeTheFullWindowFromDepthForty) {
     parent.full(depth, ply, -31000, 31000);
     const std::vector<ChildSlot> slots = childSlots(parent);
     ASSERT_GE(slots.size(), 3u);
-    const auto probes = std::count_if(slots.begin(), slots.end(), [](const ChildSlot& s) { return s.kind == ScoutNode; });
+    const auto probes = std::count_if(
+        slots.begin(), slots.end(), [](const ChildSlot& s) { return s.kind == ScoutNode; });
     if (depth >= 40)
       EXPECT_GT(probes, 0);
     else
@@ -265,7 +271,8 @@ TEST_F(NodeTest, ClockIsReadOnlyAboveDepthThirty) {
     searchControl = SearchControl{};
     searchControl.hardDeadline = 0;  // long past
     const std::uint16_t ply = childPly(position);
-    const Value v = c.full ? parent.full(c.depth, ply, -31000, 31000) : parent.scout(c.depth, ply, 0);
+    const Value v =
+        c.full ? parent.full(c.depth, ply, -31000, 31000) : parent.scout(c.depth, ply, 0);
     EXPECT_EQ(searchControl.stopSearch, c.reads);
     EXPECT_EQ(v == Infinite, c.reads);
     const TableEntry* slot = ownSlot(parent);
@@ -325,8 +332,13 @@ TEST_F(NodeTest, CutoffMoveKeptInTheSlot) {
   // A matching entry too shallow for a cutoff puts its move first; it cuts off and is kept.
   const CellIndex hint = cellAt(10, 10);
   clearTable();
-  slotFor(parent.childHash()) = TableEntry{std::uint32_t(parent.childHash() >> 32), -31000, 31000,
-                                           parent.childEval(), hint, 0, ScoutNode};
+  slotFor(parent.childHash()) = TableEntry{std::uint32_t(parent.childHash() >> 32),
+                                           -31000,
+                                           31000,
+                                           parent.childEval(),
+                                           hint,
+                                           0,
+                                           ScoutNode};
   searchControl.nodes = 0;
   EXPECT_EQ(parent.scout(40, ply, lowBeta), lowBeta);
   EXPECT_EQ(ownSlot(parent)->move, hint);
@@ -375,8 +387,10 @@ TEST_F(NodeTest, EveryPickedMoveAsksForItsChildSlotOnceAndInTime) {
       ++picks;
       const auto trace = testing::Message() << "depth " << depth << " pick " << picks;
       for (const CellIndex c : pick.slots) {
-        ASSERT_EQ(std::count(asked.begin(), asked.end(), c), 0) << trace << " cell " << c << " asked twice";
-        const auto at = std::find(node.moves.cells.begin(), node.moves.cells.begin() + node.moves.pickEnd, c);
+        ASSERT_EQ(std::count(asked.begin(), asked.end(), c), 0)
+            << trace << " cell " << c << " asked twice";
+        const auto at =
+            std::find(node.moves.cells.begin(), node.moves.cells.begin() + node.moves.pickEnd, c);
         ASSERT_GE(at - node.moves.cells.begin(), node.moves.lastPicked) << trace << " cell " << c;
         ASSERT_LT(at - node.moves.cells.begin(), node.moves.pickEnd) << trace << " cell " << c;
         asked.push_back(c);
@@ -395,15 +409,19 @@ TEST_F(NodeTest, EveryPickedMoveAsksForItsChildSlotOnceAndInTime) {
       const std::int16_t childDepth = std::int16_t(depth - PlyDepth);
       restartPicking(node.moves);
       node.moves.pickEnd = node.moves.searchEnd = node.moves.count;
-      check(MovePicker<Engine, FullNode>(node.records, NoMove, tableMove, depth, childDepth), depth,
+      check(MovePicker<Engine, FullNode>(node.records, NoMove, tableMove, depth, childDepth),
+            depth,
             childDepth < HorizonDepth);
       restartPicking(node.moves);
       node.moves.pickEnd = node.moves.searchEnd = node.moves.count;
-      check(MovePicker<Engine, ScoutNode>(node.records, NoMove, tableMove, depth, childDepth), depth,
+      check(MovePicker<Engine, ScoutNode>(node.records, NoMove, tableMove, depth, childDepth),
+            depth,
             childDepth < HorizonDepth);
       restartPicking(node.moves);
       node.moves.pickEnd = node.moves.searchEnd = node.moves.count;
-      check(MovePicker<Opponent, FullNode>(node.records, NoMove, tableMove, depth, childDepth), depth, false);
+      check(MovePicker<Opponent, FullNode>(node.records, NoMove, tableMove, depth, childDepth),
+            depth,
+            false);
     }
   }
 }

@@ -64,7 +64,8 @@ TEST_F(RootTest, ImmediateAnswersInOrder) {
     addLine(r, 6, 10, 0, 0, 1, Engine);
     addLine(r, 2, 13, 1, 0, 4, Opponent);
     addLine(r, 1, 13, 0, 0, 1, Engine);
-    cases.push_back({"overline is no four under the standard rule", r, cellAt(5, 10), cellAt(6, 13)});
+    cases.push_back(
+        {"overline is no four under the standard rule", r, cellAt(5, 10), cellAt(6, 13)});
   }
   {
     // O E E E E _ O: opponent stones on the flanks leave the engine's four live.
@@ -179,8 +180,10 @@ TEST_F(RootTest, TableEntryHints) {
   // The candidate with the smallest gain: never first by the gains alone.
   MoveList list;
   buildMoveList(list, position);
-  const CellIndex worst = *std::min_element(list.cells.begin(), list.cells.begin() + list.count,
-                                            [&](CellIndex a, CellIndex b) { return gains.gains[a] < gains.gains[b]; });
+  const CellIndex worst = *std::min_element(
+      list.cells.begin(), list.cells.begin() + list.count, [&](CellIndex a, CellIndex b) {
+        return gains.gains[a] < gains.gains[b];
+      });
 
   struct Case {
     const char* name;
@@ -189,14 +192,16 @@ TEST_F(RootTest, TableEntryHints) {
     bool played;  ///< played without search
     bool first;   ///< searched first
   };
-  for (const Case& c : {Case{"decisive win", 29500, 29500, worst, true, true},
-                        Case{"decisive loss", -29990, -29990, worst, true, true},
-                        Case{"undecided exact value", 100, 100, worst, false, true},
-                        Case{"bound only", 29500, 31000, worst, false, false},
-                        Case{"move not a cell", 29500, 29500, CellIndex(CellCount), false, false}}) {
+  for (const Case& c :
+       {Case{"decisive win", 29500, 29500, worst, true, true},
+        Case{"decisive loss", -29990, -29990, worst, true, true},
+        Case{"undecided exact value", 100, 100, worst, false, true},
+        Case{"bound only", 29500, 31000, worst, false, false},
+        Case{"move not a cell", 29500, 29500, CellIndex(CellCount), false, false}}) {
     SCOPED_TRACE(c.name);
     clearTable();
-    slotFor(hash) = TableEntry{std::uint32_t(hash >> 32), c.lower, c.upper, eval, c.move, 0, FullNode};
+    slotFor(hash) =
+        TableEntry{std::uint32_t(hash >> 32), c.lower, c.upper, eval, c.move, 0, FullNode};
     // A stop already raised ends the root after its first move, and returns that move since
     // nothing has been completed yet.
     searchControl.nodes = 0;

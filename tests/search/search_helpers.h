@@ -112,7 +112,9 @@ struct ParentNode {
                             : Value(-Value(-engineEval + opponentGain.gains[move]));
   }
   /// The hash of the child's position (the move included).
-  std::uint64_t childHash() const { return records.hash ^ stoneKey(position.firstPlayer, parent, move); }
+  std::uint64_t childHash() const {
+    return records.hash ^ stoneKey(position.firstPlayer, parent, move);
+  }
 
   /// The child's entry, handed down as a parent does.
   SearchPly* childEntry(std::int16_t depth, std::uint16_t ply) {
@@ -138,6 +140,8 @@ struct ParentNode {
 };
 
 /// The ply number of the root's children for a position.
-inline std::uint16_t childPly(const Position& position) { return std::uint16_t(position.history.size() + 2); }
+inline std::uint16_t childPly(const Position& position) {
+  return std::uint16_t(position.history.size() + 2);
+}
 
 }  // namespace vireo::test

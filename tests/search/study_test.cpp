@@ -23,14 +23,28 @@ struct Reports final : StudyListener {
 
 /// The second position of the benchmark, still open at depth 90.
 GameRecord openPosition() {
-  return recordWith({{12, 8, Engine}, {8, 10, Opponent}, {12, 7, Engine}, {11, 7, Opponent}, {11, 6, Engine},
-                     {12, 6, Opponent}, {10, 8, Engine}, {13, 8, Opponent}, {10, 9, Engine}, {10, 10, Opponent}});
+  return recordWith({{12, 8, Engine},
+                     {8, 10, Opponent},
+                     {12, 7, Engine},
+                     {11, 7, Opponent},
+                     {11, 6, Engine},
+                     {12, 6, Opponent},
+                     {10, 8, Engine},
+                     {13, 8, Opponent},
+                     {10, 9, Engine},
+                     {10, 10, Opponent}});
 }
 
 /// The middle game of the root tests: the engine wins it.
 GameRecord quietPosition() {
-  return recordWith({{7, 7, Engine}, {8, 8, Opponent}, {8, 6, Engine}, {6, 8, Opponent},
-                     {9, 7, Engine}, {7, 9, Opponent}, {6, 6, Engine}, {9, 9, Opponent}});
+  return recordWith({{7, 7, Engine},
+                     {8, 8, Opponent},
+                     {8, 6, Engine},
+                     {6, 8, Opponent},
+                     {9, 7, Engine},
+                     {7, 9, Opponent},
+                     {6, 6, Engine},
+                     {9, 9, Opponent}});
 }
 
 Position loaded(const GameRecord& record) {
@@ -121,10 +135,12 @@ TEST_F(StudyTest, BestLineStopsWhereTheTableKnowsNothing) {
   after.board[cellAt(10, 10)] = Engine;
   placeStone(after, cellAt(10, 10), Engine);
   const std::uint64_t hash = positionHash(after).hash;
-  slotFor(hash) = TableEntry{hashCheck(hash), 0, 0, Value(-staticEvaluation(after)), cellAt(8, 8), 50, FullNode};
+  slotFor(hash) = TableEntry{
+      hashCheck(hash), 0, 0, Value(-staticEvaluation(after)), cellAt(8, 8), 50, FullNode};
   EXPECT_EQ(bestLine(position, cellAt(10, 10)).size(), 1u);
   slotFor(hash).move = cellAt(11, 11);
-  EXPECT_EQ(bestLine(position, cellAt(10, 10)), (std::vector<CellIndex>{cellAt(10, 10), cellAt(11, 11)}));
+  EXPECT_EQ(bestLine(position, cellAt(10, 10)),
+            (std::vector<CellIndex>{cellAt(10, 10), cellAt(11, 11)}));
   // No move: an upper bound alone (no move raised alpha) ends the line; a raised lower bound
   // names the first selected move, a candidate near the stones.
   slotFor(hash).move = NoMove;
@@ -135,8 +151,9 @@ TEST_F(StudyTest, BestLineStopsWhereTheTableKnowsNothing) {
   ASSERT_EQ(line.size(), 2u);
   MoveList candidates;
   buildMoveList(candidates, after);
-  EXPECT_NE(std::find(candidates.cells.begin(), candidates.cells.begin() + candidates.count, line[1]),
-            candidates.cells.begin() + candidates.count);
+  EXPECT_NE(
+      std::find(candidates.cells.begin(), candidates.cells.begin() + candidates.count, line[1]),
+      candidates.cells.begin() + candidates.count);
 }
 
 TEST_F(StudyTest, BestLineFollowsFoursWithoutTheTable) {
@@ -144,13 +161,15 @@ TEST_F(StudyTest, BestLineFollowsFoursWithoutTheTable) {
   // X X X X . is completed after the block of the engine's four in column 1.
   clearTable();
   GameRecord r = recordWith({{3, 3, Engine}, {4, 3, Engine}, {5, 3, Engine}, {2, 3, Opponent}});
-  EXPECT_EQ(bestLine(loaded(r), cellAt(6, 3)), (std::vector<CellIndex>{cellAt(6, 3), cellAt(7, 3)}));
+  EXPECT_EQ(bestLine(loaded(r), cellAt(6, 3)),
+            (std::vector<CellIndex>{cellAt(6, 3), cellAt(7, 3)}));
   addLine(r, 1, 8, 0, 1, 3, Engine);
   addLine(r, 1, 7, 0, 0, 1, Opponent);
   addLine(r, 4, 12, 1, 0, 4, Opponent);
   addLine(r, 3, 12, 0, 0, 1, Engine);
   // (1,11) makes the engine's second four: the other side completes its own five first.
-  EXPECT_EQ(bestLine(loaded(r), cellAt(1, 11)), (std::vector<CellIndex>{cellAt(1, 11), cellAt(8, 12)}));
+  EXPECT_EQ(bestLine(loaded(r), cellAt(1, 11)),
+            (std::vector<CellIndex>{cellAt(1, 11), cellAt(8, 12)}));
 }
 
 struct ForcedCase {
@@ -194,7 +213,8 @@ TEST_F(StudyTest, ForcedMovesReportTheirReasonAndOutcome) {
     addLine(r, 4, 4, 1, 0, 4, Opponent);
     addLine(r, 3, 4, 0, 0, 1, Engine);
     addLine(r, 12, 6, 0, 1, 3, Opponent);
-    for (const auto& [x, y] : {std::pair{0, 14}, {14, 0}, {14, 14}, {0, 9}, {9, 14}}) addLine(r, x, y, 0, 0, 1, Engine);
+    for (const auto& [x, y] : {std::pair{0, 14}, {14, 0}, {14, 14}, {0, 9}, {9, 14}})
+      addLine(r, x, y, 0, 0, 1, Engine);
     cases.push_back({"block, then the open three wins", r, ForcedReason::Block, cellAt(8, 4), -2});
   }
   {
@@ -222,7 +242,8 @@ TEST_F(StudyTest, ForcedMovesReportTheirReasonAndOutcome) {
     }
     if (c.movesToEnd != 0) {
       // The line reaches the five: the winner's moves in it are the moves to the end.
-      const std::size_t winnerMoves = c.movesToEnd > 0 ? (result.line.size() + 1) / 2 : result.line.size() / 2;
+      const std::size_t winnerMoves =
+          c.movesToEnd > 0 ? (result.line.size() + 1) / 2 : result.line.size() / 2;
       EXPECT_EQ(int(winnerMoves), std::abs(c.movesToEnd));
     }
     // The reports during the search of what follows carry the first forced move and reason.
@@ -324,7 +345,9 @@ TEST_F(StudyTest, ThreatViewOfBothSidesWithADoubleFourCell) {
   EXPECT_EQ(own.threes.size(), 2u);
   EXPECT_EQ(own.doubleFours, std::vector<CellIndex>{cellAt(6, 6)});
   ASSERT_EQ(other.fours.size(), 1u);
-  EXPECT_EQ(other.fours[0].stones, (std::vector<CellIndex>{cellAt(10, 12), cellAt(11, 12), cellAt(12, 12), cellAt(13, 12)}));
+  EXPECT_EQ(
+      other.fours[0].stones,
+      (std::vector<CellIndex>{cellAt(10, 12), cellAt(11, 12), cellAt(12, 12), cellAt(13, 12)}));
   EXPECT_EQ(other.fours[0].answer, std::vector<CellIndex>{cellAt(14, 12)});
   EXPECT_TRUE(other.doubleFours.empty());
 }

@@ -27,7 +27,8 @@ void expectLineNeighbours(const std::array<CellBits, CellCount>& sets, int reach
     for (int n = 0; n < CellCount; ++n) {
       const int dx = n % BoardSize - cx, dy = n / BoardSize - cy;
       const bool onLine = dx == 0 || dy == 0 || dx == dy || dx == -dy;
-      ASSERT_EQ(holdsCell(sets[c], n), n != c && onLine && std::max(std::abs(dx), std::abs(dy)) <= reach)
+      ASSERT_EQ(holdsCell(sets[c], n),
+                n != c && onLine && std::max(std::abs(dx), std::abs(dy)) <= reach)
           << "reach " << reach << ": " << c << " " << n;
     }
   }
@@ -63,9 +64,12 @@ class FourThreatTest : public ::testing::TestWithParam<Player> {
     for (const char* row : rows) {
       for (int x = 0; row[x] != 0; ++x) {
         const char c = row[x];
-        if (c == 'X') position.board[at(x, y)] = attacker();
-        else if (c == 'O') position.board[at(x, y)] = defender();
-        else if (c != '.') named[c] = at(x, y);
+        if (c == 'X')
+          position.board[at(x, y)] = attacker();
+        else if (c == 'O')
+          position.board[at(x, y)] = defender();
+        else if (c != '.')
+          named[c] = at(x, y);
       }
       ++y;
     }
@@ -80,9 +84,10 @@ class FourThreatTest : public ::testing::TestWithParam<Player> {
   Value fourOn(CellIndex m, std::int16_t depth, std::uint16_t ply) {
     const Position before = position;
     position.board[m] = attacker();
-    const Value v = attacker() == Engine
-                        ? answerFour<Engine>(position, depth, ply, defenderThreats, attackerThreats, m, m)
-                        : answerFour<Opponent>(position, depth, ply, defenderThreats, attackerThreats, m, m);
+    const Value v =
+        attacker() == Engine
+            ? answerFour<Engine>(position, depth, ply, defenderThreats, attackerThreats, m, m)
+            : answerFour<Opponent>(position, depth, ply, defenderThreats, attackerThreats, m, m);
     position.board[m] = Empty;
     EXPECT_EQ(position.board, before.board);
     EXPECT_EQ(position.windowCodes, before.windowCodes);
@@ -92,53 +97,41 @@ class FourThreatTest : public ::testing::TestWithParam<Player> {
   static std::string describe(const ThreatMap& map) {
     std::ostringstream out;
     for (int c = 0; c < CellCount; ++c)
-      if (hasPartner(map, CellIndex(c))) out << "(" << c % BoardSize << "," << c / BoardSize << ")->" << map.partner[c] << " ";
+      if (hasPartner(map, CellIndex(c)))
+        out << "(" << c % BoardSize << "," << c / BoardSize << ")->" << map.partner[c] << " ";
     out << "groups " << map.groupCount;
     return out.str();
   }
 };
 
 INSTANTIATE_TEST_SUITE_P(BothAttackers, FourThreatTest, ::testing::Values(Engine, Opponent),
-                         [](const auto& info) { return info.param == Engine ? "Engine" : "Opponent"; });
+                         [](const auto& info) {
+                           return info.param == Engine ? "Engine" : "Opponent";
+                         });
 
 TEST_P(FourThreatTest, ADoubleFourLosesTwoPliesLaterWhateverTheDepth) {
-  draw({"....O",
-        "....X",
-        "....X",
-        "....X",
-        "OXXXm"});
+  draw({"....O", "....X", "....X", "....X", "OXXXm"});
   ASSERT_TRUE(isGroupRef(attackerThreats.partner[cell('m')])) << describe(attackerThreats);
   EXPECT_EQ(fourOn(cell('m'), 190, 20), lossValue(22));
   EXPECT_EQ(fourOn(cell('m'), 10, 20), lossValue(22));
-  EXPECT_EQ(fourOn(cell('m'), 9, 20), 0);  // no depth left: nothing is looked at
+  EXPECT_EQ(fourOn(cell('m'), 9, 20), 0);            // no depth left: nothing is looked at
   EXPECT_EQ(fourOn(cell('m'), 90, 255), 1 - 30000);  // ply 257 wraps to 1
 }
 
 TEST_P(FourThreatTest, AnOpenFourIsADoubleFour) {
-  draw({"",
-        "",
-        "aXXXmb"});
+  draw({"", "", "aXXXmb"});
   ASSERT_TRUE(isGroupRef(attackerThreats.partner[cell('m')])) << describe(attackerThreats);
   EXPECT_EQ(fourOn(cell('m'), 90, 7), lossValue(9));
 }
 
 TEST_P(FourThreatTest, AMoveThatMakesNoFourProvesNothing) {
-  draw({"",
-        "..XXm"});
+  draw({"", "..XXm"});
   ASSERT_FALSE(hasPartner(attackerThreats, cell('m')));
   EXPECT_EQ(fourOn(cell('m'), 190, 12), 0);
 }
 
 TEST_P(FourThreatTest, AQuietBlockLeavingADoubleFourCellLosesFourPliesLater) {
-  draw({"....O",
-        "....X",
-        "....X",
-        "....X",
-        "OXXXd",
-        "",
-        "",
-        "",
-        "........OXXXmb"});
+  draw({"....O", "....X", "....X", "....X", "OXXXd", "", "", "", "........OXXXmb"});
   ASSERT_TRUE(isGroupRef(attackerThreats.partner[cell('d')])) << describe(attackerThreats);
   EXPECT_EQ(attackerThreats.partner[cell('m')], cell('b'));
   EXPECT_EQ(fourOn(cell('m'), 190, 30), lossValue(34));
@@ -203,17 +196,7 @@ TEST_P(FourThreatTest, ACounterFourTheAttackerCannotAnswerWithAFourProvesNothing
 
 TEST_P(FourThreatTest, WithoutTheCounterFourTheSameDoubleFourCellWins) {
   // As before, less one defender stone: the block on b is quiet and e survives it.
-  draw({"",
-        "......X",
-        ".OXXXmb",
-        "......O",
-        "......O",
-        "",
-        ".eXXXOj",
-        ".X",
-        ".X",
-        ".X",
-        ".O"});
+  draw({"", "......X", ".OXXXmb", "......O", "......O", "", ".eXXXOj", ".X", ".X", ".X", ".O"});
   ASSERT_FALSE(hasPartner(defenderThreats, cell('b')));
   EXPECT_EQ(fourOn(cell('m'), 190, 40), lossValue(44));
 }
@@ -221,17 +204,7 @@ TEST_P(FourThreatTest, WithoutTheCounterFourTheSameDoubleFourCellWins) {
 TEST_P(FourThreatTest, ABlockMakingADoubleFourEndsTheProof) {
   // Without the attacker's stone above b, the block on b leaves the defender an open four;
   // the attacker's double-four cell e on a line of m is never tried.
-  draw({"",
-        "",
-        ".OXXXmb",
-        "......O",
-        "......O",
-        "......O",
-        ".eXXXO",
-        ".X",
-        ".X",
-        ".X",
-        ".O"});
+  draw({"", "", ".OXXXmb", "......O", "......O", "......O", ".eXXXO", ".X", ".X", ".X", ".O"});
   ASSERT_TRUE(isGroupRef(defenderThreats.partner[cell('b')])) << describe(defenderThreats);
   ASSERT_TRUE(isGroupRef(attackerThreats.partner[cell('e')])) << describe(attackerThreats);
   EXPECT_EQ(fourOn(cell('m'), 190, 40), 0);
@@ -259,7 +232,9 @@ class FourReachTest : public FourThreatTest {
 };
 
 INSTANTIATE_TEST_SUITE_P(BothAttackers, FourReachTest, ::testing::Values(Engine, Opponent),
-                         [](const auto& info) { return info.param == Engine ? "Engine" : "Opponent"; });
+                         [](const auto& info) {
+                           return info.param == Engine ? "Engine" : "Opponent";
+                         });
 
 TEST_P(FourReachTest, ASecondFourFourCellsAwayOnALineIsFound) {
   drawWithFirstFour("", "..bmXXXO", "");
@@ -299,7 +274,9 @@ class FourChainTest : public FourThreatTest {
 };
 
 INSTANTIATE_TEST_SUITE_P(BothAttackers, FourChainTest, ::testing::Values(Engine, Opponent),
-                         [](const auto& info) { return info.param == Engine ? "Engine" : "Opponent"; });
+                         [](const auto& info) {
+                           return info.param == Engine ? "Engine" : "Opponent";
+                         });
 
 TEST_P(FourChainTest, FiveFoursFitTheFullWindowDepth) {
   ASSERT_EQ(attackerThreats.groupCount, 0) << describe(attackerThreats);
@@ -320,15 +297,7 @@ TEST_P(FourChainTest, PliesWrapAtTwoHundredFiftySix) {
 
 TEST_P(FourThreatTest, UnderTheStandardRuleALineIntoSixIsNoFour) {
   // In the row, m would complete X.XXXm into six with the stone on the left.
-  draw({"",
-        "",
-        "",
-        ".....O",
-        ".....X",
-        ".....X",
-        ".....X",
-        "X.XXXmO",
-        ".....b"});
+  draw({"", "", "", ".....O", ".....X", ".....X", ".....X", "X.XXXmO", ".....b"});
   if constexpr (StandardRule) {
     EXPECT_EQ(attackerThreats.partner[cell('m')], cell('b')) << describe(attackerThreats);
     EXPECT_EQ(fourOn(cell('m'), 190, 30), 0);
@@ -343,7 +312,8 @@ TEST_P(FourThreatTest, UnderTheStandardRuleALineIntoSixIsNoFour) {
 bool doubleFourSurvivesBlock(const ThreatMap& map, CellIndex b) {
   for (int g = 0; g < map.groupCount; ++g) {
     const PartnerGroup& group = map.groups[g];
-    const bool defused = group.owner == b || (group.count == 2 && (group.members[0] == b || group.members[1] == b));
+    const bool defused =
+        group.owner == b || (group.count == 2 && (group.members[0] == b || group.members[1] == b));
     if (!defused) return true;
   }
   return false;
@@ -359,7 +329,8 @@ TEST(LinksAfterBlock, EqualTheUpdateByTheStoneLessTheBlocksLinks) {
     test::RandomGame game(seed);
     Position position;
     const int stones = 8 + game.uniform(std::min(70, CellCount / 4));
-    for (int i = 0; i < stones; ++i) position.board[game.pickEmpty(position.board)] = i % 2 ? Opponent : Engine;
+    for (int i = 0; i < stones; ++i)
+      position.board[game.pickEmpty(position.board)] = i % 2 ? Opponent : Engine;
     recomputeWindowCodes(position);
     for (const Player attacker : {Engine, Opponent}) {
       ThreatMap before;
@@ -371,7 +342,8 @@ TEST(LinksAfterBlock, EqualTheUpdateByTheStoneLessTheBlocksLinks) {
         ++fours;
 
         position.board[m] = attacker;
-        const std::uint32_t made = RunMatcher(threeCodes(attacker), innerStep(attacker)).hitsThrough(position, m);
+        const std::uint32_t made =
+            RunMatcher(threeCodes(attacker), innerStep(attacker)).hitsThrough(position, m);
         ThreatMap after;
         linksAfterBlock(after, before, position, attacker, m, b, made);
 
@@ -391,7 +363,8 @@ TEST(LinksAfterBlock, EqualTheUpdateByTheStoneLessTheBlocksLinks) {
 
         ASSERT_EQ(made, threes.made) << "seed " << seed << " four " << c;
         test::expectConsistent(after);
-        ASSERT_EQ(test::partnerSets(after), test::partnerSets(expected)) << "seed " << seed << " four " << c;
+        ASSERT_EQ(test::partnerSets(after), test::partnerSets(expected))
+            << "seed " << seed << " four " << c;
         ASSERT_EQ(after.groupCount != 0, survives) << "seed " << seed << " four " << c;
         ASSERT_EQ(after.groupCount, expected.groupCount) << "seed " << seed << " four " << c;
         blockLinksLeftOut += holdsBlock && before.groupCount == 0;

@@ -7,18 +7,20 @@ namespace vireo {
 namespace {
 
 /// pickEnd after one limit call on a list allowing `pickEnd` moves.
-std::uint16_t limitedTo(void (*limit)(MoveList&, Value, std::int16_t, std::uint16_t), Value v, std::int16_t depth,
-                        std::uint16_t rootDistance, std::uint16_t pickEnd) {
+std::uint16_t limitedTo(void (*limit)(MoveList&, Value, std::int16_t, std::uint16_t), Value v,
+                        std::int16_t depth, std::uint16_t rootDistance, std::uint16_t pickEnd) {
   MoveList list{};
   list.count = list.searchEnd = 300;
   list.pickEnd = pickEnd;
   limit(list, v, depth, rootDistance);
   return list.pickEnd;
 }
-std::uint16_t scout(Value v, std::int16_t depth, std::uint16_t rootDistance, std::uint16_t pickEnd = 300) {
+std::uint16_t scout(Value v, std::int16_t depth, std::uint16_t rootDistance,
+                    std::uint16_t pickEnd = 300) {
   return limitedTo(limitScoutMoves, v, depth, rootDistance, pickEnd);
 }
-std::uint16_t full(Value v, std::int16_t depth, std::uint16_t rootDistance, std::uint16_t pickEnd = 300) {
+std::uint16_t full(Value v, std::int16_t depth, std::uint16_t rootDistance,
+                   std::uint16_t pickEnd = 300) {
   return limitedTo(limitFullMoves, v, depth, rootDistance, pickEnd);
 }
 
@@ -35,9 +37,20 @@ TEST(MoveLimits, FullExamplesAtDepthNinetyDistanceTwo) {
     Value v;
     std::uint16_t n;
   } cases[] = {
-      {100, 16},   {-100, 33},  {0, 24},     {11, 24},   {12, 23},   {191, 9},
-      {192, 8},    {28999, 8},  {-1, 25},    {-12, 25},  {-13, 26},  {-192, 40},
-      {-193, 41},  {-28999, 41},
+      {100, 16},
+      {-100, 33},
+      {0, 24},
+      {11, 24},
+      {12, 23},
+      {191, 9},
+      {192, 8},
+      {28999, 8},
+      {-1, 25},
+      {-12, 25},
+      {-13, 26},
+      {-192, 40},
+      {-193, 41},
+      {-28999, 41},
   };
   for (const auto& c : cases) EXPECT_EQ(full(c.v, 90, 2), c.n) << c.v;
 }
@@ -97,7 +110,9 @@ TEST(MoveLimits, DistancesAndDepthsBeyondTheTablesUseTheirEnds) {
 
 TEST(MoveLimits, ParameterBlocksHoldTheirEntries) {
   for (const LimitTable* table : {&ScoutLimitTable, &FullLimitTable}) {
-    for (const auto* row : {&table->baseByDepth, &table->baseByDistance, &table->marginByDepth,
+    for (const auto* row : {&table->baseByDepth,
+                            &table->baseByDistance,
+                            &table->marginByDepth,
                             &table->marginByDistance})
       for (int i = 1; i < LimitTableSize; ++i) ASSERT_LE((*row)[i - 1], (*row)[i]) << i;
   }

@@ -12,7 +12,8 @@ namespace {
 
 /// The node key, cell by cell, as the orderings' reference: the mover's gain, plus the bonus
 /// when the cell makes a four for the mover; 16-bit, wrapping.
-std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, CellIndex cell, std::int16_t bonus) {
+std::int16_t moveKey(const GainTable& gains, const ThreatMap& threats, CellIndex cell,
+                     std::int16_t bonus) {
   return std::int16_t(gains.gains[cell] + (hasPartner(threats, cell) ? bonus : 0));
 }
 
@@ -162,7 +163,8 @@ TEST_F(NodeOrderingTest, TheOrderIsTotalAndThePickedMoveIsItsFirst) {
         std::vector<CellIndex> before = cells(0, 60);
         const CellIndex picked = order.pick(list);
         ASSERT_EQ(picked, inRange[k]);
-        const auto from = std::find(before.begin() + 5 + int(k), before.end(), picked) - before.begin();
+        const auto from =
+            std::find(before.begin() + 5 + int(k), before.end(), picked) - before.begin();
         std::swap(before[from], before[5 + k]);
         ASSERT_EQ(cells(0, 60), before);
       }
@@ -183,10 +185,18 @@ TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortAndPickLikeTheReference) {
     int spread;
     bool fours;
   };
-  const Case cases[] = {{0, 1, true},       {-3, 127, false},       {-3, 128, false},
-                        {-3, 112, true},    {-3, 113, true},        {500, 300, true},
-                        {-32768, 128, false}, {32700, 60, true},    {32766, 2, false},
-                        {-3, 255, false},   {-3, 256, false},       {-3, 257, false}};
+  const Case cases[] = {{0, 1, true},
+                        {-3, 127, false},
+                        {-3, 128, false},
+                        {-3, 112, true},
+                        {-3, 113, true},
+                        {500, 300, true},
+                        {-32768, 128, false},
+                        {32700, 60, true},
+                        {32766, 2, false},
+                        {-3, 255, false},
+                        {-3, 256, false},
+                        {-3, 257, false}};
   std::mt19937 random(5);
   for (const Case& k : cases) {
     std::vector<CellIndex> all(CellCount);
@@ -202,7 +212,8 @@ TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortAndPickLikeTheReference) {
     }
     std::vector<CellIndex> expected = all;
     std::sort(expected.begin(), expected.end(), [&](CellIndex a, CellIndex b) {
-      const int ka = moveKey(gains, threats, a, ScoutFourBonus), kb = moveKey(gains, threats, b, ScoutFourBonus);
+      const int ka = moveKey(gains, threats, a, ScoutFourBonus),
+                kb = moveKey(gains, threats, b, ScoutFourBonus);
       return ka != kb ? ka > kb : a > b;
     });
     setCells(all);
@@ -212,7 +223,8 @@ TEST_F(NodeOrderingTest, KeysOfAnySpreadAndPlaceSortAndPickLikeTheReference) {
     setCells(all);
     SelectionOrder order(list, gains, threats, ScoutFourBonus);
     for (std::size_t i = 0; i < expected.size(); ++i)
-      ASSERT_EQ(order.pick(list), expected[i]) << k.base << " " << k.spread << " " << k.fours << " pick " << i;
+      ASSERT_EQ(order.pick(list), expected[i])
+          << k.base << " " << k.spread << " " << k.fours << " pick " << i;
   }
 }
 
@@ -223,7 +235,8 @@ TEST_F(NodeOrderingTest, RangesOfEverySizeSortLikeTheReference) {
   // small board, the shared lowest band on the large one) or very far below (the shared band
   // on both); and the cells after the range left alone.
   std::mt19937 random(23);
-  for (const int size : {2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 72, 100, 127, 128, 129, 130}) {
+  for (const int size :
+       {2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 72, 100, 127, 128, 129, 130}) {
     for (const int farKey : {0, -124, -1000}) {
       for (const bool pickFirst : {false, true}) {
         const int n = size + (pickFirst ? 1 : 0);
@@ -238,7 +251,8 @@ TEST_F(NodeOrderingTest, RangesOfEverySizeSortLikeTheReference) {
         if (farKey != 0) gains.gains[all[random() % n]] = std::int16_t(farKey);
         std::vector<CellIndex> expected(all.begin(), all.begin() + n);
         std::sort(expected.begin(), expected.end(), [&](CellIndex a, CellIndex b) {
-          const int ka = moveKey(gains, threats, a, ScoutFourBonus), kb = moveKey(gains, threats, b, ScoutFourBonus);
+          const int ka = moveKey(gains, threats, a, ScoutFourBonus),
+                    kb = moveKey(gains, threats, b, ScoutFourBonus);
           return ka != kb ? ka > kb : a > b;
         });
         setCells(all);
@@ -249,7 +263,8 @@ TEST_F(NodeOrderingTest, RangesOfEverySizeSortLikeTheReference) {
           ASSERT_EQ(order.pick(list), expected[0]);
         }
         order.sort(list);
-        const auto trace = testing::Message() << "size " << size << " far key " << farKey << " pick " << pickFirst;
+        const auto trace = testing::Message()
+                           << "size " << size << " far key " << farKey << " pick " << pickFirst;
         ASSERT_EQ(cells(0, n), expected) << trace;
         ASSERT_EQ(cells(n, CellCount), std::vector<CellIndex>(all.begin() + n, all.end())) << trace;
       }
@@ -266,8 +281,16 @@ TEST_F(NodeOrderingTest, AGreatestKeyFarAboveTheFirstBlockPicksAndSortsLikeTheRe
     int base;
     int gap;
   };
-  const Case cases[] = {{0, 1},     {0, 30},     {0, 64},    {0, 100},        {0, 128},
-                        {0, 200},   {0, 256},    {0, 1000},  {32700, 59},     {-32768, 40}};
+  const Case cases[] = {{0, 1},
+                        {0, 30},
+                        {0, 64},
+                        {0, 100},
+                        {0, 128},
+                        {0, 200},
+                        {0, 256},
+                        {0, 1000},
+                        {32700, 59},
+                        {-32768, 40}};
   std::mt19937 random(31);
   for (const Case& k : cases) {
     for (const int size : {9, 24, 70, 129}) {
@@ -282,17 +305,20 @@ TEST_F(NodeOrderingTest, AGreatestKeyFarAboveTheFirstBlockPicksAndSortsLikeTheRe
       gains.gains[all[at]] = std::int16_t(top);
       for (const int below : {120, 250}) {
         const int other = 8 + int(random() % unsigned(size - 8));
-        if (other != at && top - below >= -32768) gains.gains[all[other]] = std::int16_t(top - below);
+        if (other != at && top - below >= -32768)
+          gains.gains[all[other]] = std::int16_t(top - below);
       }
       std::vector<CellIndex> expected = all;
       std::sort(expected.begin(), expected.end(), [&](CellIndex a, CellIndex b) {
         const int ka = gains.gains[a], kb = gains.gains[b];
         return ka != kb ? ka > kb : a > b;
       });
-      const auto trace = testing::Message() << "base " << k.base << " gap " << k.gap << " size " << size;
+      const auto trace = testing::Message()
+                         << "base " << k.base << " gap " << k.gap << " size " << size;
       setCells(all);
       SelectionOrder picks(list, gains, threats, ScoutFourBonus);
-      for (int i = 0; i < size; ++i) ASSERT_EQ(picks.pick(list), expected[i]) << trace << " pick " << i;
+      for (int i = 0; i < size; ++i)
+        ASSERT_EQ(picks.pick(list), expected[i]) << trace << " pick " << i;
       setCells(all);
       SelectionOrder order(list, gains, threats, FullFourBonus);
       ASSERT_EQ(order.pick(list), expected[0]) << trace;
@@ -318,7 +344,8 @@ TEST_F(NodeOrderingTest, ALaterPickFindsTheBestInEveryPlace) {
         setCells(all);
         SelectionOrder order(list, gains, threats, ScoutFourBonus);
         ASSERT_EQ(order.pick(list), all[0]);
-        const auto trace = testing::Message() << "size " << size << " best " << best << " second " << closeSecond;
+        const auto trace = testing::Message()
+                           << "size " << size << " best " << best << " second " << closeSecond;
         ASSERT_EQ(order.pick(list), all[best]) << trace;
         std::vector<CellIndex> expected = all;
         std::swap(expected[1], expected[best]);
@@ -356,7 +383,9 @@ class RootOrderingTest : public ::testing::Test {
     std::copy(cells.begin(), cells.end(), list.cells.begin());
     list.count = list.pickEnd = list.searchEnd = std::uint16_t(cells.size());
   }
-  std::vector<CellIndex> cells(int n) const { return std::vector<CellIndex>(list.cells.begin(), list.cells.begin() + n); }
+  std::vector<CellIndex> cells(int n) const {
+    return std::vector<CellIndex>(list.cells.begin(), list.cells.begin() + n);
+  }
 };
 
 TEST_F(RootOrderingTest, DescendingAndStableOnEqualScores) {
@@ -395,7 +424,8 @@ TEST_F(RootOrderingTest, MatchesAStableSortOverTheWholeSearchRange) {
   setCells(all);
   list.searchEnd = CellCount - 7;  // the filtered-out tail stays as it is
   std::vector<CellIndex> expected = all;
-  std::stable_sort(expected.begin(), expected.begin() + list.searchEnd,
+  std::stable_sort(expected.begin(),
+                   expected.begin() + list.searchEnd,
                    [&](CellIndex a, CellIndex b) { return scores[a] > scores[b]; });
   orderRootMoves(list, scores);
   EXPECT_EQ(cells(CellCount), expected);

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
 
   char name[] = "vireo", bench[] = "BENCH", budget[] = "1000";
   char* arguments[] = {name, bench, budget, nullptr};
-  check(vireo::runWithStack(argumentsEntry, 3, arguments) == 42, "arguments and status pass through");
+  check(vireo::runWithStack(argumentsEntry, 3, arguments) == 42,
+        "arguments and status pass through");
   check(vireo::runWithStack(deepEntry, 0, nullptr) == 7,
         "a descent through " + std::to_string(DescentMiB) + " MiB of stack completes");
   // More address space than any machine has: the thread cannot be created.

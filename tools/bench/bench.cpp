@@ -33,13 +33,14 @@ struct Options {
 };
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: vireo-bench [--depth D] [--file POSITIONS] [--quiet] [--expect NODES] [--print-suite]\n"
-               "  --depth D      last iteration depth in tenths of a ply (30, 50, ...; default %d)\n"
-               "  --file F       positions, one per line: x,y,p stones of a BOARD block\n"
-               "  --expect N     exit 1 unless the total node count is N (signature check)\n"
-               "  --print-suite  print the built-in suite in the file format and exit\n",
-               DefaultDepth);
+  std::fprintf(
+      stderr,
+      "usage: vireo-bench [--depth D] [--file POSITIONS] [--quiet] [--expect NODES] [--print-suite]\n"
+      "  --depth D      last iteration depth in tenths of a ply (30, 50, ...; default %d)\n"
+      "  --file F       positions, one per line: x,y,p stones of a BOARD block\n"
+      "  --expect N     exit 1 unless the total node count is N (signature check)\n"
+      "  --print-suite  print the built-in suite in the file format and exit\n",
+      DefaultDepth);
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     for (std::string line; std::getline(in, line);)
-      if (line.find_first_not_of(" \t\r") != std::string::npos && line[0] != '#') lines.push_back(line);
+      if (line.find_first_not_of(" \t\r") != std::string::npos && line[0] != '#')
+        lines.push_back(line);
   }
   if (options.printSuite) {
     for (const auto& line : lines) std::printf("%s\n", line.c_str());
@@ -105,8 +107,12 @@ int main(int argc, char** argv) {
   static Position position;
   std::uint64_t totalNodes = 0;
   std::int64_t totalNanos = 0;
-  std::printf("board %dx%d, %s rule, depth %d, %zu positions\n", BoardSize, BoardSize, TargetRuleName,
-              options.depth, lines.size());
+  std::printf("board %dx%d, %s rule, depth %d, %zu positions\n",
+              BoardSize,
+              BoardSize,
+              TargetRuleName,
+              options.depth,
+              lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string error;
     const auto record = bench::parsePositionLine(lines[i], error);
@@ -129,8 +135,11 @@ int main(int argc, char** argv) {
         std::printf("%3zu  move %2d,%-2d", i + 1, result.move % BoardSize, result.move / BoardSize);
       else
         std::printf("%3zu  move none ", i + 1);
-      std::printf("  value %6d  depth %3d  nodes %12" PRIu64 "  time %8.1f ms\n", result.value, result.depth,
-                  searchControl.nodes, double(nanos) / 1e6);
+      std::printf("  value %6d  depth %3d  nodes %12" PRIu64 "  time %8.1f ms\n",
+                  result.value,
+                  result.depth,
+                  searchControl.nodes,
+                  double(nanos) / 1e6);
     }
   }
   const double seconds = double(totalNanos) / 1e9;

@@ -26,7 +26,7 @@ constexpr std::uint64_t ToolTableBudget = std::uint64_t(1) << 26;
 
 struct Limit {
   std::string name;
-  int depth = 0;        ///< tenths of a ply; 0: on the clock
+  int depth = 0;  ///< tenths of a ply; 0: on the clock
   double seconds = 0;
 };
 
@@ -76,7 +76,8 @@ std::vector<std::vector<CellIndex>> readOpenings(const char* path) {
     std::vector<CellIndex> moves;
     for (std::string word; words >> word;) {
       int x = -1, y = -1;
-      if (std::sscanf(word.c_str(), "%d,%d", &x, &y) != 2 || x < 0 || y < 0 || x >= BoardSize || y >= BoardSize) {
+      if (std::sscanf(word.c_str(), "%d,%d", &x, &y) != 2 || x < 0 || y < 0 || x >= BoardSize ||
+          y >= BoardSize) {
         std::fprintf(stderr, "vireo-levels: bad move '%s' in %s\n", word.c_str(), path);
         std::exit(2);
       }
@@ -116,8 +117,8 @@ CellIndex chooseFor(Contender& player, const std::array<std::uint8_t, CellCount>
 }
 
 /// 1 Black wins, 2 White wins, 0 a draw (full board or the move limit).
-int playGame(Contender& black, Contender& white, const std::vector<CellIndex>& opening, int maxMoves,
-             std::string& record) {
+int playGame(Contender& black, Contender& white, const std::vector<CellIndex>& opening,
+             int maxMoves, std::string& record) {
   std::array<std::uint8_t, CellCount> stones{};
   std::vector<CellIndex> history;
   const auto place = [&](CellIndex cell) {
@@ -130,12 +131,15 @@ int playGame(Contender& black, Contender& white, const std::vector<CellIndex>& o
     const std::uint8_t mover = history.size() % 2 == 0 ? 1 : 2;
     const CellIndex move = chooseFor(mover == 1 ? black : white, stones, history, mover);
     if (move >= CellCount || stones[move] != 0) {
-      std::fprintf(stderr, "vireo-levels: no legal move from %s\n", (mover == 1 ? black : white).limit.name.c_str());
+      std::fprintf(stderr,
+                   "vireo-levels: no legal move from %s\n",
+                   (mover == 1 ? black : white).limit.name.c_str());
       std::exit(1);
     }
     place(move);
     std::array<std::uint8_t, CellCount> board{};
-    for (int c = 0; c < CellCount; ++c) board[c] = stones[c] == 0 ? 0 : stones[c] == mover ? Engine : Opponent;
+    for (int c = 0; c < CellCount; ++c)
+      board[c] = stones[c] == 0 ? 0 : stones[c] == mover ? Engine : Opponent;
     Position after;
     loadStudyPosition(after, board, history);
     if (hasFive(after, Engine)) return mover;
@@ -153,19 +157,29 @@ int main(int argc, char** argv) {
   bool verbose = false;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--max-moves" && i + 1 < args.size()) maxMoves = std::atoi(args[++i].c_str());
-    else if (args[i] == "--verbose") verbose = true;
-    else positional.push_back(args[i]);
+    if (args[i] == "--max-moves" && i + 1 < args.size())
+      maxMoves = std::atoi(args[++i].c_str());
+    else if (args[i] == "--verbose")
+      verbose = true;
+    else
+      positional.push_back(args[i]);
   }
   Contender a, b;
-  if (positional.size() != 3 || !parseLimit(positional[0], a.limit) || !parseLimit(positional[1], b.limit)) {
-    std::fprintf(stderr, "usage: vireo-levels_%d A B OPENINGS [--max-moves N] [--verbose]\n"
-                         "  A, B: dN (fixed depth, tenths of a ply, N >= 30) or sX (X seconds per move)\n", BoardSize);
+  if (positional.size() != 3 || !parseLimit(positional[0], a.limit) ||
+      !parseLimit(positional[1], b.limit)) {
+    std::fprintf(stderr,
+                 "usage: vireo-levels_%d A B OPENINGS [--max-moves N] [--verbose]\n"
+                 "  A, B: dN (fixed depth, tenths of a ply, N >= 30) or sX (X seconds per move)\n",
+                 BoardSize);
     return 2;
   }
   const auto openings = readOpenings(positional[2].c_str());
   if (openings.empty()) {
-    std::fprintf(stderr, "vireo-levels: no %dx%d opening in %s\n", BoardSize, BoardSize, positional[2].c_str());
+    std::fprintf(stderr,
+                 "vireo-levels: no %dx%d opening in %s\n",
+                 BoardSize,
+                 BoardSize,
+                 positional[2].c_str());
     return 2;
   }
   for (Contender* p : {&a, &b}) {
@@ -181,20 +195,37 @@ int main(int argc, char** argv) {
         swapTable(*p);
       }
       std::string record;
-      const int winner = aBlack ? playGame(a, b, openings[o], maxMoves, record) : playGame(b, a, openings[o], maxMoves, record);
+      const int winner = aBlack ? playGame(a, b, openings[o], maxMoves, record)
+                                : playGame(b, a, openings[o], maxMoves, record);
       const bool aWon = winner != 0 && (winner == 1) == bool(aBlack);
-      if (winner == 0) ++draws;
-      else if (aWon) ++winsA;
-      else ++winsB;
+      if (winner == 0)
+        ++draws;
+      else if (aWon)
+        ++winsA;
+      else
+        ++winsB;
       if (verbose)
-        std::printf("opening %zu, %s black: %s (%zu moves) %s\n", o + 1, aBlack ? a.limit.name.c_str() : b.limit.name.c_str(),
-                    winner == 0 ? "draw" : aWon ? a.limit.name.c_str() : b.limit.name.c_str(),
-                    std::size_t(std::count(record.begin(), record.end(), ' ')), record.c_str());
+        std::printf("opening %zu, %s black: %s (%zu moves) %s\n",
+                    o + 1,
+                    aBlack ? a.limit.name.c_str() : b.limit.name.c_str(),
+                    winner == 0 ? "draw"
+                    : aWon      ? a.limit.name.c_str()
+                                : b.limit.name.c_str(),
+                    std::size_t(std::count(record.begin(), record.end(), ' ')),
+                    record.c_str());
     }
   }
   const int games = winsA + winsB + draws;
-  std::printf("%s - %s: %d games, %s wins %d, %s wins %d, draws %d; %s scores %.1f%%\n", a.limit.name.c_str(),
-              b.limit.name.c_str(), games, a.limit.name.c_str(), winsA, b.limit.name.c_str(), winsB, draws,
-              a.limit.name.c_str(), 100.0 * (winsA + 0.5 * draws) / games);
+  std::printf("%s - %s: %d games, %s wins %d, %s wins %d, draws %d; %s scores %.1f%%\n",
+              a.limit.name.c_str(),
+              b.limit.name.c_str(),
+              games,
+              a.limit.name.c_str(),
+              winsA,
+              b.limit.name.c_str(),
+              winsB,
+              draws,
+              a.limit.name.c_str(),
+              100.0 * (winsA + 0.5 * draws) / games);
   return 0;
 }
