@@ -17,10 +17,6 @@
 
 namespace vireo {
 
-namespace {
-
-/// The empty cell of the first window, in window order, that holds a live four of `player`;
-/// NoMove when there is none.
 CellIndex firstFourCompletion(const Position& position, Player player) {
   for (int w = 0; w < WindowCount; ++w) {
     if (!isLiveFour(player, position.windowCodes[w])) continue;
@@ -30,6 +26,8 @@ CellIndex firstFourCompletion(const Position& position, Player player) {
   }
   return NoMove;
 }
+
+namespace {
 
 /// The cell that defuses the most double-four groups, the lowest on ties.
 CellIndex bestCover(const CoverCounts& covers) {

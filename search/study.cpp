@@ -14,20 +14,8 @@ namespace vireo {
 
 namespace {
 
-/// The empty cell of the first window, in window order, that holds a live four of
-/// `player`; NoMove when there is none.
-CellIndex fourCompletion(const Position& position, Player player) {
-  for (int w = 0; w < WindowCount; ++w) {
-    if (!isLiveFour(player, position.windowCodes[w])) continue;
-    EmptyCells empty;
-    emptyCellsOfWindow(empty, position, WindowIndex(w));
-    return empty.cells[0];
-  }
-  return NoMove;
-}
-
 bool hasLiveFour(const Position& position, Player player) {
-  return fourCompletion(position, player) != NoMove;
+  return firstFourCompletion(position, player) != NoMove;
 }
 
 /// The move a node of `kind` for `mover` selects first when it has no table move: among its
@@ -244,11 +232,11 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
     mover = otherPlayer(mover);
     // A four is completed, and the other side's four blocked, as every node does without
     // recording the move; else the table move.
-    if (const CellIndex five = fourCompletion(p, mover); five != NoMove) {
+    if (const CellIndex five = firstFourCompletion(p, mover); five != NoMove) {
       move = five;
       continue;
     }
-    if (const CellIndex block = fourCompletion(p, otherPlayer(mover)); block != NoMove) {
+    if (const CellIndex block = firstFourCompletion(p, otherPlayer(mover)); block != NoMove) {
       move = block;
       continue;
     }

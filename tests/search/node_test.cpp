@@ -15,18 +15,6 @@ namespace {
 
 using NodeTest = SearchTest;
 
-/// A quiet middle-game position: no threes, no fours.
-GameRecord quietRecord() {
-  return recordWith({{7, 7, Engine},
-                     {8, 8, Opponent},
-                     {8, 6, Engine},
-                     {6, 8, Opponent},
-                     {9, 7, Engine},
-                     {7, 9, Opponent},
-                     {6, 6, Engine},
-                     {9, 9, Opponent}});
-}
-
 Position load(const GameRecord& record) {
   Position position;
   loadPosition(position, record);
@@ -63,7 +51,7 @@ std::vector<ChildSlot> childSlots(const ParentNode& parent) {
 
 TEST_F(NodeTest, DoubleFourOfTheOtherSideLosesBeforeTheTable) {
   // _ _ E E E _ _ in row 3: (2,3) makes two fours at once.
-  GameRecord record = quietRecord();
+  GameRecord record = quietMiddleGame();
   addLine(record, 3, 3, 1, 0, 3, Engine);
   Position position = load(record);
   ParentNode parent(position, Engine);
@@ -129,7 +117,7 @@ TEST_F(NodeTest, UndefendedBlockIsAnExactLoss) {
 TEST_F(NodeTest, BlockThatProvesAWinByFoursIsNotSearched) {
   // The engine's four O E E E E _ in row 2 is blocked at (6,2), which turns the opponent's
   // open three (7,3) (8,4) (9,5) into an open four.
-  GameRecord record = quietRecord();
+  GameRecord record = quietMiddleGame();
   addLine(record, 1, 2, 0, 0, 1, Opponent);
   addLine(record, 2, 2, 1, 0, 3, Engine);
   addLine(record, 7, 3, 1, 1, 3, Opponent);
@@ -151,7 +139,7 @@ TEST_F(NodeTest, BlockThatProvesAWinByFoursIsNotSearched) {
 }
 
 TEST_F(NodeTest, BoundsFromTheDistanceToTheEndReturnAtOnce) {
-  Position position = load(quietRecord());
+  Position position = load(quietMiddleGame());
   ParentNode parent(position, Engine);
   parent.play(cellAt(7, 8));
   const std::uint16_t ply = childPly(position);
@@ -173,11 +161,11 @@ TEST_F(NodeTest, ExtensionsPerMoveKind) {
     std::vector<std::int16_t>
         fullDepths;  ///< expected, sorted: the child depths of a full-window node at 50
   };
-  GameRecord forced = quietRecord();
+  GameRecord forced = quietMiddleGame();
   addLine(forced, 1, 2, 0, 0, 1, Opponent);
   addLine(forced, 2, 2, 1, 0, 3, Engine);
   // (5,2) makes the four O E E E E _ : the block on (6,2) is the only move.
-  GameRecord defence = quietRecord();
+  GameRecord defence = quietMiddleGame();
   addLine(defence, 2, 2, 1, 0, 1, Engine);
   addLine(defence, 4, 2, 1, 0, 1, Engine);
   // (3,2) makes the open three _ _ E E E _ _ : two cells, (1,2) and (5,2), defuse both groups.
@@ -186,10 +174,11 @@ TEST_F(NodeTest, ExtensionsPerMoveKind) {
   addLine(single, 1, 6, 0, 0, 1, Opponent);
   // Here the closed three (1,3)..(1,5) gives (1,2) a third partner: only (1,2) defuses both
   // groups.
-  for (const Case& c : {Case{"first selected move, then the rest", quietRecord(), cellAt(7, 8), {}},
-                        Case{"forced block", forced, cellAt(5, 2), {49}},
-                        Case{"double-four defence", defence, cellAt(3, 2), {42, 43}},
-                        Case{"single candidate after the defence", single, cellAt(3, 2), {46}}}) {
+  for (const Case& c :
+       {Case{"first selected move, then the rest", quietMiddleGame(), cellAt(7, 8), {}},
+        Case{"forced block", forced, cellAt(5, 2), {49}},
+        Case{"double-four defence", defence, cellAt(3, 2), {42, 43}},
+        Case{"single candidate after the defence", single, cellAt(3, 2), {46}}}) {
     SCOPED_TRACE(c.name);
     Position position = load(c.record);
     ParentNode parent(position, Engine);
@@ -227,7 +216,7 @@ TEST_F(NodeTest, ExtensionsPerMoveKind) {
 // null-window probe (its child's slot keeps the null-window kind unless the probe succeeds);
 // shallower nodes search every move with the full window.
 TEST_F(NodeTest, ProbeBeforeTheFullWindowFromDepthForty) {
-  Position position = load(quietRecord());
+  Position position = load(quietMiddleGame());
   ParentNode parent(position, Engine);
   parent.play(cellAt(7, 8));
   const std::uint16_t ply = childPly(position);
@@ -264,7 +253,7 @@ TEST_F(NodeTest, ClockIsReadOnlyAboveDepthThirty) {
                              ClockCase{"engineScout 20", Opponent, false, 20, false},
                              ClockCase{"engineScout 50", Opponent, false, 50, true}}) {
     SCOPED_TRACE(c.name);
-    Position position = load(quietRecord());
+    Position position = load(quietMiddleGame());
     ParentNode parent(position, c.parent);
     parent.play(cellAt(7, 8));
     clearTable();
@@ -292,7 +281,7 @@ TEST_F(NodeTest, ClockIsReadOnlyAboveDepthThirty) {
 TEST_F(NodeTest, StopAfterAChildSearchRestoresTheSlot) {
   for (const bool full : {true, false}) {
     SCOPED_TRACE(full ? "full" : "scout");
-    Position position = load(quietRecord());
+    Position position = load(quietMiddleGame());
     const Position loaded = position;
     ParentNode parent(position, Engine);
     parent.play(cellAt(7, 8));
@@ -316,7 +305,7 @@ TEST_F(NodeTest, StopAfterAChildSearchRestoresTheSlot) {
 }
 
 TEST_F(NodeTest, CutoffMoveKeptInTheSlot) {
-  Position position = load(quietRecord());
+  Position position = load(quietMiddleGame());
   ParentNode parent(position, Engine);
   parent.play(cellAt(7, 8));
   const std::uint16_t ply = childPly(position);
@@ -349,7 +338,7 @@ TEST_F(NodeTest, CutoffMoveKeptInTheSlot) {
 // Over a range of bounds: a cutoff by the first selected move (the only move searched on a
 // clean table) keeps no move; a cutoff by a later move keeps that move.
 TEST_F(NodeTest, LaterCutoffMoveIsKept) {
-  Position position = load(quietRecord());
+  Position position = load(quietMiddleGame());
   ParentNode parent(position, Engine);
   parent.play(cellAt(7, 8));
   const std::uint16_t ply = childPly(position);
@@ -378,7 +367,7 @@ TEST_F(NodeTest, EveryPickedMoveAsksForItsChildSlotOnceAndInTime) {
   // move-count limit leaves (lowered here after some picks), and none for horizon children.
   // Engine and Opponent nodes of both kinds, from depths with horizon children to deep ones,
   // with and without a table move.
-  Position position = load(quietRecord());
+  Position position = load(quietMiddleGame());
   ParentNode node(position, Engine);
   const auto check = [&](auto picker, std::int16_t depth, bool horizonChildren) {
     std::vector<CellIndex> asked;

@@ -147,18 +147,6 @@ TEST_F(RootTest, SingleSurvivorOfTheFilterIsPlayedWithoutSearch) {
   EXPECT_EQ(searchControl.nodes, 0u);
 }
 
-// A quiet middle-game position shared by the deepening tests.
-GameRecord quietPosition() {
-  return recordWith({{7, 7, Engine},
-                     {8, 8, Opponent},
-                     {8, 6, Engine},
-                     {6, 8, Opponent},
-                     {9, 7, Engine},
-                     {7, 9, Opponent},
-                     {6, 6, Engine},
-                     {9, 9, Opponent}});
-}
-
 RootResult fixedDepthResult(const GameRecord& record, int depth) {
   clearTable();
   searchControl = SearchControl{};
@@ -170,7 +158,7 @@ RootResult fixedDepthResult(const GameRecord& record, int depth) {
 }
 
 TEST_F(RootTest, TableEntryHints) {
-  const GameRecord record = quietPosition();
+  const GameRecord record = quietMiddleGame();
   Position position;
   loadPosition(position, record);
   const std::uint64_t hash = positionHash(position).hash;
@@ -214,7 +202,7 @@ TEST_F(RootTest, TableEntryHints) {
 }
 
 TEST_F(RootTest, ZeroBudgetCompletesExactlyTheFirstIteration) {
-  const GameRecord record = quietPosition();
+  const GameRecord record = quietMiddleGame();
   const RootResult fixed = fixedDepthResult(record, FirstIterationDepth);
   const std::uint64_t fixedNodes = searchControl.nodes;
   ASSERT_EQ(fixed.depth, FirstIterationDepth);
@@ -235,7 +223,7 @@ TEST_F(RootTest, ZeroBudgetCompletesExactlyTheFirstIteration) {
 }
 
 TEST_F(RootTest, HardDeadlineInTheSecondIterationKeepsTheFirstIterationsMove) {
-  const GameRecord record = quietPosition();
+  const GameRecord record = quietMiddleGame();
   const RootResult first = fixedDepthResult(record, FirstIterationDepth);
   clearTable();
   searchControl = SearchControl{};
@@ -253,7 +241,7 @@ TEST_F(RootTest, HardDeadlineInTheSecondIterationKeepsTheFirstIterationsMove) {
 }
 
 TEST_F(RootTest, FixedDepthSearchIsReproducible) {
-  const GameRecord record = quietPosition();
+  const GameRecord record = quietMiddleGame();
   const RootResult a = fixedDepthResult(record, 70);
   const std::uint64_t nodes = searchControl.nodes;
   const RootResult b = fixedDepthResult(record, 70);

@@ -40,6 +40,18 @@ inline GameRecord recordWith(std::initializer_list<Stone> stones) {
 }
 
 /// A loaded position holding the given stones.
+/// A quiet middle-game position: no threes, no fours; the engine wins it.
+inline GameRecord quietMiddleGame() {
+  return recordWith({{7, 7, Engine},
+                     {8, 8, Opponent},
+                     {8, 6, Engine},
+                     {6, 8, Opponent},
+                     {9, 7, Engine},
+                     {7, 9, Opponent},
+                     {6, 6, Engine},
+                     {9, 9, Opponent}});
+}
+
 inline Position positionWith(std::initializer_list<Stone> stones) {
   Position position;
   loadPosition(position, recordWith(stones));

@@ -12,14 +12,8 @@ namespace {
 using StackTest = SearchTest;
 
 TEST_F(StackTest, RootSearchAllocatesItsStackOnly) {
-  Position position = positionWith({{7, 7, Engine},
-                                    {8, 8, Opponent},
-                                    {8, 6, Engine},
-                                    {6, 8, Opponent},
-                                    {9, 7, Engine},
-                                    {7, 9, Opponent},
-                                    {6, 6, Engine},
-                                    {9, 9, Opponent}});
+  Position position;
+  loadPosition(position, quietMiddleGame());
   for (const int depth : {30, 70, 110}) {
     clearTable();
     searchControl.maxDepth = depth;

@@ -35,18 +35,6 @@ GameRecord openPosition() {
                      {10, 10, Opponent}});
 }
 
-/// The middle game of the root tests: the engine wins it.
-GameRecord quietPosition() {
-  return recordWith({{7, 7, Engine},
-                     {8, 8, Opponent},
-                     {8, 6, Engine},
-                     {6, 8, Opponent},
-                     {9, 7, Engine},
-                     {7, 9, Opponent},
-                     {6, 6, Engine},
-                     {9, 9, Opponent}});
-}
-
 Position loaded(const GameRecord& record) {
   Position position;
   loadStudyPosition(position, record.board, record.history);
@@ -105,7 +93,7 @@ TEST_F(StudyTest, ReportsEveryIterationWithALegalBestLine) {
 }
 
 TEST_F(StudyTest, ListeningChangesNoNodeOfTheSearch) {
-  const GameRecord record = quietPosition();
+  const GameRecord record = quietMiddleGame();
   Position position;
   loadPosition(position, record);
   fixedDepth(70);
@@ -125,7 +113,7 @@ TEST_F(StudyTest, ListeningChangesNoNodeOfTheSearch) {
 }
 
 TEST_F(StudyTest, BestLineStopsWhereTheTableKnowsNothing) {
-  Position position = loaded(quietPosition());
+  Position position = loaded(quietMiddleGame());
   clearTable();
   EXPECT_EQ(bestLine(position, cellAt(10, 10)), std::vector<CellIndex>{cellAt(10, 10)});
   EXPECT_TRUE(bestLine(position, cellAt(7, 7)).empty());  // a stone is there
@@ -268,7 +256,7 @@ TEST_F(StudyTest, AnySetUpWithEitherSideToMove) {
 
 TEST_F(StudyTest, FollowUpOfAForcedMoveKeepsToItsTime) {
   // The block is forced; the position after it is searched on the clock for at most 50 ms.
-  GameRecord r = quietPosition();
+  GameRecord r = quietMiddleGame();
   addLine(r, 2, 2, 1, 0, 4, Opponent);
   addLine(r, 1, 2, 0, 0, 1, Engine);
   addLine(r, 12, 12, 1, 1, 3, Engine);
