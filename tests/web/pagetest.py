@@ -60,17 +60,16 @@ class PageTest(unittest.TestCase):
     def tearDown(self):
         self.assertEqual(self.chromium.console_errors(), [])
 
-    def open(self, url, fresh=False):
-        """Loads url (a whole load, also when only its # part differs); fresh: with the page's
-        kept state cleared first."""
+    def open(self, url, fresh=False, states=("ready", "over", "thinking", "analysing")):
+        """Loads url (a whole load, also when only its # part differs) and waits for one of
+        `states`; fresh: with the page's kept state cleared first."""
         if fresh:
             self.driver.get("about:blank")
             self.driver.get(self.site.url)
             self.driver.execute_script("localStorage.clear()")
         self.driver.get("about:blank")
         self.driver.get(url)
-        self.wait(lambda: self.state() in ("ready", "over", "thinking", "analysing"), 30,
-                  "the page to show a board")
+        self.wait(lambda: self.state() in states, 30, "the page to show a board")
 
     # What the page shows.
 

@@ -383,7 +383,8 @@ class EngineFailure(PageTest):
                     shutil.copy(os.path.join(browser.SITE, name), folder)
             site = browser.Site(folder)
             try:
-                self.open(site.url, fresh=True)
+                # The failure may come before the first look at the page.
+                self.open(site.url, fresh=True, states=("ready", "failed"))
                 self.wait(lambda: self.state() == "failed", ENGINE_WAIT, "the failure")
                 status = self.text("status")
                 self.assertIn("could not be loaded", status)
