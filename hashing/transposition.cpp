@@ -1,4 +1,5 @@
 // Sizing and allocation of the transposition table.
+#include <cstdlib>
 #include <cstring>
 
 #include "hashing/transposition.h"
