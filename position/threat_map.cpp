@@ -185,10 +185,7 @@ void removePartner(ThreatMap& map, CellIndex x, CellIndex r) {
 }  // namespace
 
 void buildThreatMap(ThreatMap& map, const Position& position, Player player) {
-  map.linked = {};
-  map.partner.fill(NoPartner);
-  map.groups = {};
-  map.groupCount = 0;
+  clearThreatMap(map);
   const CodeSet threes = threeCodes(player);
   for (int w = 0; w < WindowCount; ++w) {
     if (!codeIn(position.windowCodes[w], threes)) continue;

@@ -260,6 +260,13 @@ struct OwnStoneThrees {
   return {threesThrough(position, cell, stone), threesKilled(position, cell, stone)};
 }
 
+/// No links: every cell without a partner, no groups.
+inline void clearThreatMap(ThreatMap& map) {
+  map.linked = {};
+  map.partner.fill(NoPartner);
+  map.groups = {};
+  map.groupCount = 0;
+}
 /// The player's map built from scratch: live threes in ascending window order.
 void buildThreatMap(ThreatMap& map, const Position& position, Player player);
 /// Make a and b partners (add b to a, then a to b). A link that would need a ninth partner

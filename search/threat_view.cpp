@@ -40,13 +40,6 @@ void addCell(std::vector<CellIndex>& cells, CellIndex cell) {
   if (std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
 }
 
-void clearMap(ThreatMap& map) {
-  map.linked = {};
-  map.partner.fill(std::int16_t(NoMove));
-  map.groups = {};
-  map.groupCount = 0;
-}
-
 PlayerThreats threatsOf(const Position& position, Player player) {
   PlayerThreats threats;
   // The windows of each three, grouped by its stones, linked as the threat map links them.
@@ -81,7 +74,7 @@ PlayerThreats threatsOf(const Position& position, Player player) {
   for (std::size_t t = 0; t < threats.threes.size(); ++t) {
     ThreatShape& three = threats.threes[t];
     if (insideFour(three)) continue;
-    clearMap(local);
+    clearThreatMap(local);
     for (const auto& [a, b] : threeWindows[t]) linkCells(local, a, b);
     three.open = local.groupCount > 0;
     for (const CellIndex cell : three.complete) {

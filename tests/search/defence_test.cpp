@@ -14,9 +14,7 @@ namespace {
 
 ThreatMap emptyMap() {
   ThreatMap map;
-  map.linked = {};
-  map.partner.fill(std::int16_t(NoMove));
-  map.groupCount = 0;
+  clearThreatMap(map);
   return map;
 }
 

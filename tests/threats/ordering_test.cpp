@@ -25,10 +25,7 @@ class NodeOrderingTest : public ::testing::Test {
   ThreatMap threats{};
 
   void SetUp() override { noFours(); }
-  void noFours() {
-    threats.partner.fill(std::int16_t(NoMove));
-    threats.linked = {};
-  }
+  void noFours() { clearThreatMap(threats); }
   void setCells(const std::vector<CellIndex>& cells) {
     std::copy(cells.begin(), cells.end(), list.cells.begin());
     list.count = list.pickEnd = list.searchEnd = std::uint16_t(cells.size());
