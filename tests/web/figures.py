@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Figures of the browser build, measured on this machine and printed (nothing is asserted):
-the WebAssembly benchmark's nodes per second as a share of the native benchmark's, run one after
-the other on each board; the page's load to a playable board and to a ready engine; the first
-engine move's time at 2 s per move; and the size of the files a visitor downloads.
+the WebAssembly benchmark's nodes per second as a share of the native benchmark's on each board
+at two depths (the two run in turn, five times each, and the medians compared); the page's load
+to a playable board and to a ready engine; the first engine move's time at 2 s per move; and the
+size of the files a visitor downloads.
 
 Usage: figures.py NATIVE_BUILD_DIR   (the site and the WebAssembly tools built in build-wasm/)"""
 
 import gzip
 import os
 import re
+import statistics
 import subprocess
 import sys
 
@@ -18,7 +20,8 @@ import browser  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 
 WASM = os.path.join(browser.PROJECT, "build-wasm", "web")
-BENCH_DEPTH = "90"
+BENCH_DEPTHS = ("90", "110")
+BENCH_RUNS = 5
 
 
 def nodes_per_second(command):
@@ -27,14 +30,23 @@ def nodes_per_second(command):
 
 
 def speed():
+    # The machine's speed drifts: the two programs run in turn, and each pair gives a ratio.
     for size in (20, 15):
-        native = nodes_per_second([os.path.join(sys.argv[1], "tools", "vireo-bench_%d" % size),
-                                   "--quiet", "--depth", BENCH_DEPTH])
-        wasm = nodes_per_second(["node", "--no-experimental-fetch",
-                                 os.path.join(WASM, "vireo-bench_%d.js" % size),
-                                 "--quiet", "--depth", BENCH_DEPTH])
-        print("%dx%d benchmark at depth %s: native %.0f nodes/s, WebAssembly %.0f nodes/s (%.0f%%)"
-              % (size, size, BENCH_DEPTH, native, wasm, 100 * wasm / native))
+        for depth in BENCH_DEPTHS:
+            native_runs, wasm_runs = [], []
+            for _ in range(BENCH_RUNS):
+                native_runs.append(nodes_per_second(
+                    [os.path.join(sys.argv[1], "tools", "vireo-bench_%d" % size),
+                     "--quiet", "--depth", depth]))
+                wasm_runs.append(nodes_per_second(
+                    ["node", "--no-experimental-fetch",
+                     os.path.join(WASM, "vireo-bench_%d.js" % size), "--quiet", "--depth", depth]))
+            native, wasm = statistics.median(native_runs), statistics.median(wasm_runs)
+            pairs = [w / n for w, n in zip(wasm_runs, native_runs)]
+            print("%dx%d benchmark at depth %s, medians of %d alternated runs: "
+                  "native %.0f nodes/s, WebAssembly %.0f nodes/s (%.1f%%; pairs %.1f%% to %.1f%%)"
+                  % (size, size, depth, BENCH_RUNS, native, wasm, 100 * wasm / native,
+                     100 * min(pairs), 100 * max(pairs)))
 
 
 def page():
