@@ -101,7 +101,8 @@ inline void prefetchSlot(std::uint64_t hash) {
   // WebAssembly has no prefetch. A read of the slot's first word, kept by an empty asm
   // statement that takes it, starts the same memory access: the processor runs on past it
   // while the line arrives (as far as its reorder window reaches), and the slots that a
-  // batch asks for arrive side by side.
+  // batch asks for arrive side by side. A store of zero into the high byte of the slot's
+  // kind (always zero), which the processor need not wait for, measured no faster.
   asm volatile("" : : "r"(hashing.table[hash & hashing.mask].check));
 #else
   __builtin_prefetch(&hashing.table[hash & hashing.mask]);
