@@ -39,7 +39,6 @@ inline GameRecord recordWith(std::initializer_list<Stone> stones) {
   return record;
 }
 
-/// A loaded position holding the given stones.
 /// A quiet middle-game position: no threes, no fours; the engine wins it.
 inline GameRecord quietMiddleGame() {
   return recordWith({{7, 7, Engine},
@@ -52,6 +51,7 @@ inline GameRecord quietMiddleGame() {
                      {9, 9, Opponent}});
 }
 
+/// A loaded position holding the given stones.
 inline Position positionWith(std::initializer_list<Stone> stones) {
   Position position;
   loadPosition(position, recordWith(stones));
