@@ -24,14 +24,17 @@ import os
 import queue
 import re
 import resource
+import signal
 import subprocess
 import sys
 import threading
 import time
 
 TIMEOUT_SECONDS = 60
-# A program that ends with an error status this soon, having written nothing, may never have
-# started: an emulator can fail to launch it (seen once under Wine, in 5 ms).
+# A program that ends with an error status this soon, having written nothing on its output,
+# may never have started: an emulator or its shell can fail to launch it. Seen under Wine:
+# once in 5 ms without a word, once in 0.1 s with cmd's "Can't recognize ..." on standard
+# error and status 9009 (49 to us). A fault of the program itself fails again when relaunched.
 STILLBORN_SECONDS = 0.5
 MEGABYTE = 1 << 20
 
@@ -415,8 +418,8 @@ def run_case(program, case, size, crlf):
         os.close(read_end)
         if left != encode_input(case, size):
             problems.append(f"the program read {len(encode_input(case, size)) - len(left)} bytes of its input")
-    if process.returncode != 0 and not out and not err and elapsed < STILLBORN_SECONDS:
-        return [Stillborn(f"exit status {process.returncode} at once, nothing written")]
+    if process.returncode != 0 and not out and elapsed < STILLBORN_SECONDS:
+        return [stillborn(process.returncode, err)]
     if process.returncode != 0:
         problems.append(f"exit status {process.returncode}")
     if err:
@@ -447,6 +450,7 @@ def run_case(program, case, size, crlf):
 
 
 def run_dialogue(program, case, size, crlf):
+    started = time.monotonic()
     process = program.launch(case.args, case.path, case.memory_limit)
     replies = queue.Queue()
 
@@ -459,6 +463,7 @@ def run_dialogue(program, case, size, crlf):
     line_end = b"\r\n" if crlf else b"\n"
     problems = []
     engine_moves, opponent_moves = [], []
+    replied = False
     try:
         for step, (sent, expected_lines) in enumerate(case.steps, 1):
             if isinstance(sent, Turn):
@@ -476,6 +481,7 @@ def run_dialogue(program, case, size, crlf):
                     raise DialogueError(f"step {step} ({sent!r}): no reply within {TIMEOUT_SECONDS} s")
                 if raw is None:
                     raise DialogueError(f"step {step} ({sent!r}): output ended, {describe(expected, size)}")
+                replied = True
                 if not raw.endswith(line_end):
                     problems.append(f"step {step}: reply line not ended")
                 got = raw[: -len(line_end)].decode("latin-1")
@@ -493,13 +499,23 @@ def run_dialogue(program, case, size, crlf):
         problems.append(str(error) or type(error).__name__)
         process.kill()
         process.wait()
-    if process.stderr.read():
+    err = process.stderr.read()
+    if not replied and process.returncode not in (0, -signal.SIGKILL) \
+            and time.monotonic() - started < STILLBORN_SECONDS:
+        return [stillborn(process.returncode, err)]
+    if err:
         problems.append("standard error not empty")
     return problems
 
 
 class Stillborn(str):
-    """The problem of a case whose program ended at once without a word (see STILLBORN_SECONDS)."""
+    """The problem of a case whose program ended at once with nothing on its output (see
+    STILLBORN_SECONDS)."""
+
+
+def stillborn(status, err):
+    said = f", standard error {shorten(err.decode('latin-1'))!r}" if err else ""
+    return Stillborn(f"exit status {status} at once, no output{said}")
 
 
 class DialogueError(Exception):
@@ -533,8 +549,9 @@ def main():
     parser.add_argument("--shard", default="1/1", help="K/N: run every N-th selected case, starting with the K-th")
     parser.add_argument("--verbose", action="store_true", help="print the time of every case")
     parser.add_argument("--relaunch", action="store_true",
-                        help="run a case again, once, when its program ended at once without a word "
-                             "(an emulator that failed to start it); a fault of the program fails again")
+                        help="run a case again, once, when its program ended at once with nothing on its output "
+                             "(an emulator or its shell that failed to start it); a fault of the program "
+                             "fails again")
     parser.add_argument("--only", help="run only the cases whose name contains this text")
     parser.add_argument("command", nargs="+", help="the program, started by its absolute path")
     options = parser.parse_args()
