@@ -6,16 +6,9 @@
 // chooses, a second tap on the same cell plays), or from the keyboard: the arrow keys move a
 // cursor, Enter or Space plays its cell.
 import { EMPTY, BLACK, LETTERS, cellName } from "./game.js";
+import { svgElement } from "./svg.js";
 
-const SVG = "http://www.w3.org/2000/svg";
 const MARGIN = 0.95;  // room for the coordinates, in cell widths
-
-function element(name, attributes, parent) {
-  const node = document.createElementNS(SVG, name);
-  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
-  if (parent) parent.appendChild(node);
-  return node;
-}
 
 /** The star points: the centre (the engine's first move) and the crossings of the fourth
  *  lines from the edges. */
@@ -79,27 +72,27 @@ export class BoardView {
     svg.replaceChildren();
     const span = size - 1 + 2 * MARGIN;
     svg.setAttribute("viewBox", `${-MARGIN} ${-MARGIN} ${span} ${span}`);
-    element("rect", { class: "wood", x: -MARGIN, y: -MARGIN, width: span, height: span, rx: 0.2 }, svg);
-    const grid = element("g", { class: "grid" }, svg);
+    svgElement("rect", { class: "wood", x: -MARGIN, y: -MARGIN, width: span, height: span, rx: 0.2 }, svg);
+    const grid = svgElement("g", { class: "grid" }, svg);
     for (let i = 0; i < size; i++) {
-      element("line", { x1: 0, y1: i, x2: size - 1, y2: i }, grid);
-      element("line", { x1: i, y1: 0, x2: i, y2: size - 1 }, grid);
+      svgElement("line", { x1: 0, y1: i, x2: size - 1, y2: i }, grid);
+      svgElement("line", { x1: i, y1: 0, x2: i, y2: size - 1 }, grid);
     }
-    for (const [x, y] of starPoints(size)) element("circle", { class: "star", cx: x, cy: y, r: 0.1 }, grid);
-    const labels = element("g", { class: "labels", "aria-hidden": "true" }, svg);
+    for (const [x, y] of starPoints(size)) svgElement("circle", { class: "star", cx: x, cy: y, r: 0.1 }, grid);
+    const labels = svgElement("g", { class: "labels", "aria-hidden": "true" }, svg);
     const edge = MARGIN * 0.55;
     for (let i = 0; i < size; i++) {
-      for (const y of [-edge, size - 1 + edge]) element("text", { x: i, y }, labels).textContent = LETTERS[i];
-      for (const x of [-edge, size - 1 + edge]) element("text", { x, y: i }, labels).textContent = String(i + 1);
+      for (const y of [-edge, size - 1 + edge]) svgElement("text", { x: i, y }, labels).textContent = LETTERS[i];
+      for (const x of [-edge, size - 1 + edge]) svgElement("text", { x, y: i }, labels).textContent = String(i + 1);
     }
-    this.stones = element("g", { class: "stones" }, svg);
-    this.marks = element("g", { class: "marks" }, svg);
-    this.over = element("g", { class: "overlay" }, svg);
-    this.cursorMark = element("rect", { class: "cursor", width: 0.9, height: 0.9, rx: 0.15, visibility: "hidden" }, svg);
-    const targets = element("g", { class: "targets" }, svg);
+    this.stones = svgElement("g", { class: "stones" }, svg);
+    this.marks = svgElement("g", { class: "marks" }, svg);
+    this.over = svgElement("g", { class: "overlay" }, svg);
+    this.cursorMark = svgElement("rect", { class: "cursor", width: 0.9, height: 0.9, rx: 0.15, visibility: "hidden" }, svg);
+    const targets = svgElement("g", { class: "targets" }, svg);
     for (let y = 0; y < size; y++)
       for (let x = 0; x < size; x++)
-        element("rect", { x: x - 0.5, y: y - 0.5, width: 1, height: 1, "data-cell": `${x},${y}` }, targets);
+        svgElement("rect", { x: x - 0.5, y: y - 0.5, width: 1, height: 1, "data-cell": `${x},${y}` }, targets);
   }
 
   /** The stones of `board`, its last move marked and `five` (a list of cells or null)
@@ -114,7 +107,7 @@ export class BoardView {
     this.drawn = key;
     this.stones.replaceChildren();
     for (const [x, y, colour] of stones)
-      element("circle", { cx: x, cy: y, r: 0.45, class: colour === BLACK ? "black" : "white" }, this.stones);
+      svgElement("circle", { cx: x, cy: y, r: 0.45, class: colour === BLACK ? "black" : "white" }, this.stones);
     this.drawMarks();
     this.drawCursor();
   }
@@ -133,28 +126,28 @@ export class BoardView {
     if (this.five) {
       const ends = [...this.five].sort((a, b) => a[0] - b[0] || a[1] - b[1]);
       const [first, last] = [ends[0], ends[ends.length - 1]];
-      element("line", { class: "five", x1: first[0], y1: first[1], x2: last[0], y2: last[1] }, this.marks);
-      for (const [x, y] of this.five) element("circle", { class: "five-ring", cx: x, cy: y, r: 0.47 }, this.marks);
+      svgElement("line", { class: "five", x1: first[0], y1: first[1], x2: last[0], y2: last[1] }, this.marks);
+      for (const [x, y] of this.five) svgElement("circle", { class: "five-ring", cx: x, cy: y, r: 0.47 }, this.marks);
     }
     if (board.moves.length > 0) {
       const [x, y] = board.moves[board.moves.length - 1];
-      element("circle", { class: "last", cx: x, cy: y, r: 0.14 }, this.marks);
+      svgElement("circle", { class: "last", cx: x, cy: y, r: 0.14 }, this.marks);
     }
     const { line, hint, threats } = this.overlay;
     if (threats) this.drawThreats(threats);
-    if (hint) element("circle", { class: "hint", cx: hint[0], cy: hint[1], r: 0.4 }, this.over);
+    if (hint) svgElement("circle", { class: "hint", cx: hint[0], cy: hint[1], r: 0.4 }, this.over);
     if (line) {
       let colour = line.first;
       line.cells.forEach(([x, y], i) => {
-        const group = element("g", { class: `numbered ${colour === BLACK ? "black" : "white"}`, "data-cell": `${x},${y}` }, this.over);
-        element("circle", { cx: x, cy: y, r: 0.45 }, group);
-        element("text", { x, y }, group).textContent = String(i + 1);
+        const group = svgElement("g", { class: `numbered ${colour === BLACK ? "black" : "white"}`, "data-cell": `${x},${y}` }, this.over);
+        svgElement("circle", { cx: x, cy: y, r: 0.45 }, group);
+        svgElement("text", { x, y }, group).textContent = String(i + 1);
         colour = 3 - colour;
       });
     }
     if (this.preview) {
       const [x, y] = this.preview;
-      element("circle", { class: `preview ${board.toMove() === BLACK ? "black" : "white"}`, cx: x, cy: y, r: 0.45 }, this.over);
+      svgElement("circle", { class: `preview ${board.toMove() === BLACK ? "black" : "white"}`, cx: x, cy: y, r: 0.45 }, this.over);
     }
   }
 
@@ -164,11 +157,11 @@ export class BoardView {
     for (const [owner, side] of [["black", threats.black], ["white", threats.white]]) {
       for (const [kind, list] of [["four", side.fours], ["three", side.threes]]) {
         for (const threat of list) {
-          const group = element("g", { class: `threat ${kind} ${owner}` }, this.over);
-          for (const [x, y] of threat.stones) element("circle", { class: "ring", cx: x, cy: y, r: 0.48 }, group);
-          for (const [x, y] of threat.complete) element("circle", { class: "complete", cx: x, cy: y, r: 0.16 }, group);
+          const group = svgElement("g", { class: `threat ${kind} ${owner}` }, this.over);
+          for (const [x, y] of threat.stones) svgElement("circle", { class: "ring", cx: x, cy: y, r: 0.48 }, group);
+          for (const [x, y] of threat.complete) svgElement("circle", { class: "complete", cx: x, cy: y, r: 0.16 }, group);
           for (const [x, y] of threat.answer)
-            element("path", { class: "answer", d: `M${x - 0.2} ${y - 0.2}L${x + 0.2} ${y + 0.2}M${x + 0.2} ${y - 0.2}L${x - 0.2} ${y + 0.2}` }, group);
+            svgElement("path", { class: "answer", d: `M${x - 0.2} ${y - 0.2}L${x + 0.2} ${y + 0.2}M${x + 0.2} ${y - 0.2}L${x - 0.2} ${y + 0.2}` }, group);
         }
       }
     }

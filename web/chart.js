@@ -1,15 +1,9 @@
 // The evaluation chart: the value of each position of the line that a search looked at, from
 // Black's view (up: good for Black), a point per position; clicking a point goes there.
 // Decided values sit on the top or bottom edge.
-const SVG = "http://www.w3.org/2000/svg";
-const SCALE = 400;  // values beyond this many points are drawn on the edge
+import { svgElement } from "./svg.js";
 
-function element(name, attributes, parent) {
-  const node = document.createElementNS(SVG, name);
-  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
-  parent.appendChild(node);
-  return node;
-}
+const SCALE = 400;  // values beyond this many points are drawn on the edge
 
 /** The height of a value in a chart `tall` pixels high, 0 at the top (Black wins) to `tall`
  *  (White wins). */
@@ -37,20 +31,20 @@ export class Chart {
     const tall = svg.clientHeight || 72;
     svg.setAttribute("viewBox", `0 0 ${width} ${tall}`);
     svg.replaceChildren();
-    element("line", { class: "axis", x1: 0, y1: tall / 2, x2: width, y2: tall / 2 }, svg);
+    svgElement("line", { class: "axis", x1: 0, y1: tall / 2, x2: width, y2: tall / 2 }, svg);
     const last = Math.max(values.length - 1, 1);
     const x = (n) => 4 + (n / last) * (width - 8);
-    element("line", { class: "place", x1: x(place), y1: 0, x2: x(place), y2: tall }, svg);
+    svgElement("line", { class: "place", x1: x(place), y1: 0, x2: x(place), y2: tall }, svg);
     const points = values.map((v, n) => (v ? [n, x(n), height(v, tall)] : null)).filter(Boolean);
     svg.dataset.points = String(points.length);
     if (points.length > 1)
-      element("polyline", { class: "curve", points: points.map(([, px, py]) => `${px},${py}`).join(" ") }, svg);
+      svgElement("polyline", { class: "curve", points: points.map(([, px, py]) => `${px},${py}`).join(" ") }, svg);
     // Wider targets than the dots, for fingers, under them.
     for (const [n, px] of points)
-      element("rect", { class: "target", x: px - 6, y: 0, width: 12, height: tall, "data-move": n }, svg);
+      svgElement("rect", { class: "target", x: px - 6, y: 0, width: 12, height: tall, "data-move": n }, svg);
     for (const [n, px, py] of points) {
-      const dot = element("circle", { class: n === place ? "point shown" : "point", cx: px, cy: py, r: 3, "data-move": n }, svg);
-      element("title", {}, dot).textContent = n === 0 ? "the start" : `after move ${n}`;
+      const dot = svgElement("circle", { class: n === place ? "point shown" : "point", cx: px, cy: py, r: 3, "data-move": n }, svg);
+      svgElement("title", {}, dot).textContent = n === 0 ? "the start" : `after move ${n}`;
     }
   }
 }

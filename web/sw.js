@@ -6,8 +6,9 @@
 const CACHE = "vireo-site-1";
 const FILES = [
   "./", "index.html", "vireo.css", "app.js", "game.js", "board.js", "line.js", "analysis.js",
-  "chart.js", "storage.js", "engine.js", "engine-worker.js?board=15", "engine-worker.js?board=20", "vireo15.js", "vireo15.wasm",
-  "vireo20.js", "vireo20.wasm", "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png",
+  "chart.js", "svg.js", "storage.js", "engine.js", "engine-worker.js?board=15",
+  "engine-worker.js?board=20", "vireo15.js", "vireo15.wasm", "vireo20.js", "vireo20.wasm",
+  "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png",
 ];
 
 self.addEventListener("install", (event) => {
