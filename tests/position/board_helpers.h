@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by the position tests: cells by coordinates, positions from stone
-// lists, and seeded random games.
+// Small helpers shared by the position and search tests: cells by coordinates, records and
+// positions from stone lists, and seeded random games.
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -20,15 +20,20 @@ struct Stone {
   Player player;
 };
 
-/// A loaded position holding the given stones (history in list order).
-inline Position positionWith(std::initializer_list<Stone> stones) {
+/// A game record holding the given stones (history in list order).
+inline GameRecord recordWith(std::initializer_list<Stone> stones) {
   GameRecord record;
   for (const Stone& s : stones) {
     record.board[cellAt(s.x, s.y)] = s.player;
     record.history.push_back(cellAt(s.x, s.y));
   }
+  return record;
+}
+
+/// A loaded position holding the given stones (history in list order).
+inline Position positionWith(std::initializer_list<Stone> stones) {
   Position position;
-  loadPosition(position, record);
+  loadPosition(position, recordWith(stones));
   return position;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the search tests: positions from stone lists, a small cleared table, and
-// the records a parent node hands to the node below it.
+// Helpers shared by the search tests: set positions and lines of stones, a small cleared
+// table, and the records a parent node hands to the node below it. Cells, records and
+// positions from stone lists come from the position tests' helpers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,27 +18,9 @@
 #include "search/node.h"
 #include "search/stack.h"
 #include "hashing/transposition.h"
+#include "../position/board_helpers.h"
 
 namespace vireo::test {
-
-inline constexpr int N = BoardSize;
-
-constexpr CellIndex cellAt(int x, int y) { return CellIndex(y * N + x); }
-
-struct Stone {
-  int x, y;
-  Player player;
-};
-
-/// A game record holding the given stones (history in list order).
-inline GameRecord recordWith(std::initializer_list<Stone> stones) {
-  GameRecord record;
-  for (const Stone& s : stones) {
-    record.board[cellAt(s.x, s.y)] = s.player;
-    record.history.push_back(cellAt(s.x, s.y));
-  }
-  return record;
-}
 
 /// A quiet middle-game position: no threes, no fours; the engine wins it.
 inline GameRecord quietMiddleGame() {
@@ -49,13 +32,6 @@ inline GameRecord quietMiddleGame() {
                      {7, 9, Opponent},
                      {6, 6, Engine},
                      {9, 9, Opponent}});
-}
-
-/// A loaded position holding the given stones.
-inline Position positionWith(std::initializer_list<Stone> stones) {
-  Position position;
-  loadPosition(position, recordWith(stones));
-  return position;
 }
 
 /// Stones of a line: count cells from (x, y) in steps (dx, dy).
