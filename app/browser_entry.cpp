@@ -33,8 +33,8 @@ using namespace vireo;
 struct SearchReport {
   int depth = 0;    ///< tenths of a ply; 0 when the move needed no search
   Value value = 0;  ///< from the engine's view
-  int movesToEnd =
-      0;  ///< decided values: the engine wins in n moves (n > 0) or loses in -n; else 0
+  /// Decided values: the engine wins in n moves (n > 0) or loses in -n; else 0.
+  int movesToEnd = 0;
   std::uint64_t nodes = 0;
   std::int64_t nanos = 0;
 };

@@ -175,10 +175,10 @@ using TargetGains = std::array<std::int16_t*, sizeof...(Targets)>;
 // body.template operator()<I, Target>() for each target in turn, I its place in the list.
 template <Player... Targets, typename Body>
 inline void forEachTarget(Body&& body) {
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
+  const auto eachTarget = [&]<std::size_t... I>(std::index_sequence<I...>) {
     (body.template operator()<I, Targets>(), ...);
-  }
-  (std::make_index_sequence<sizeof...(Targets)>{});
+  };
+  eachTarget(std::make_index_sequence<sizeof...(Targets)>{});
 }
 
 // The changes along one line, for a run of L windows containing the stone, as sums over

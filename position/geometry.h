@@ -3,11 +3,10 @@
 // a cell to its windows, from a window to its cells, and from a cell to its neighbours.
 //
 // Windows are numbered by direction in blocks 0, 1, 2, 3:
-//   direction 0 (horizontal, step 1):      for y, for x:       y*(N-4) + x
-//   direction 1 (vertical, step N):        for x, for y:       N(N-4) + x*(N-4) + y
-//   direction 2 (anti-diagonal, step N-1): lines x+y = 4 .. 2N-6 ascending, start row ascending
-//   direction 3 (diagonal, step N+1):      lines x-y = N-5 .. -(N-5) DESCENDING, start row
-//   ascending
+//   direction 0 (horizontal, step 1):   for y, for x:  y*(N-4) + x
+//   direction 1 (vertical, step N):     for x, for y:  N(N-4) + x*(N-4) + y
+//   direction 2 (anti-diagonal, N-1):   lines x+y = 4 .. 2N-6 ascending, start row ascending
+//   direction 3 (diagonal, N+1):        lines x-y = N-5 .. -(N-5) DESCENDING, start row ascending
 // Within one direction the windows through a cell have consecutive indices, in line order,
 // and window i+1 of such a run starts one step after window i.
 //

@@ -149,9 +149,7 @@ void ProtocolChannel::replyError(std::string_view message) {
 }
 
 void ProtocolChannel::replyUnknown(std::string_view token) {
-  output_ << "UNKNOWN "
-          << "command " << token << '\n'
-          << std::flush;
+  output_ << "UNKNOWN command " << token << '\n' << std::flush;
 }
 
 void ProtocolChannel::replyMove(int x, int y) { output_ << x << ',' << y << '\n' << std::flush; }

@@ -32,8 +32,8 @@ struct SearchControl {
   std::int64_t softDeadline = 0;  ///< after it the root starts no further iteration
   bool stopSearch = false;  ///< set by a node at the hard deadline; the search unwinds to the root
   std::uint64_t nodes = 0;  ///< calls of the four node functions and of the horizon node
-  int maxDepth =
-      LastIterationDepth;  ///< depth of the last iteration (the benchmark tool lowers it)
+  /// Depth of the last iteration (the benchmark tool lowers it).
+  int maxDepth = LastIterationDepth;
   /// False for fixed-depth runs (benchmark tool): the nodes never read the clock and the
   /// root ignores the soft deadline. The programs always use the clock.
   bool useClock = true;

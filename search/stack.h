@@ -26,8 +26,8 @@ struct SearchPly {
   // The node's own records, after the move leading here.
   MoveList moves;                  ///< candidates; lastPicked names the move being searched
   std::array<GainTable, 2> gains;  ///< per player (gainsOf)
-  std::array<const ThreatMap*, 2>
-      threats;  ///< per player: the parent's map when the move left it as it was
+  /// Per player: the parent's map when the move left it as it was.
+  std::array<const ThreatMap*, 2> threats;
   std::array<ThreatMap, 2> threatCopies;  ///< per player: the map the move changed
   /// Room for the node order that the move picker's first scan builds (a SelectionOrder): its
   /// keys serve the picks after that scan and the sort of the rest.

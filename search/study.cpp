@@ -95,7 +95,6 @@ class Study final : public IterationObserver {
     const std::int64_t hard = searchControl.hardDeadline, soft = searchControl.softDeadline;
     searchControl.observer = listener_ ? this : nullptr;
     StudyReport result;
-    ForcedReason reason = ForcedReason::None;
     Position child;
     for (Position* position = &root;;) {
       const RootResult found = searchRoot(*position);
@@ -105,7 +104,7 @@ class Study final : public IterationObserver {
       }
       // Answered without a search: the value is known, or it is the searched value of what follows.
       const ForcedReason why = reasonOf(*position, found.move);
-      if (forced_.empty()) reason = reason_ = why;
+      if (forced_.empty()) reason_ = why;
       if (why == ForcedReason::Five) {
         const auto stones = unsigned(position->history.size());
         result = report(found.move, winValue(stones + 2), 0, {found.move});
@@ -129,7 +128,7 @@ class Study final : public IterationObserver {
     searchControl.observer = saved;
     searchControl.hardDeadline = hard;
     searchControl.softDeadline = soft;
-    return finish(result, reason);
+    return finish(result, reason_);
   }
 
   void iterationDone(const RootResult& result, const Position& position) override {
@@ -164,8 +163,8 @@ class Study final : public IterationObserver {
   std::size_t rootStones_;
   std::uint64_t nodes_;
   std::int64_t start_;
-  std::vector<CellIndex> forced_;  ///< moves answered without a search, from the root
-  ForcedReason reason_ = ForcedReason::None;
+  std::vector<CellIndex> forced_;             ///< moves answered without a search, from the root
+  ForcedReason reason_ = ForcedReason::None;  ///< why the root's move needed no search
 };
 
 }  // namespace

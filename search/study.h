@@ -33,8 +33,8 @@ struct StudyReport {
   CellIndex move = NoMove;  ///< the move it would play; NoMove when there is none
   int depth = 0;  ///< tenths of a ply: the last completed iteration plus the forced plies before it
   Value value = 0;
-  int movesToEnd =
-      0;  ///< decided values: the side wins in n of its moves (n > 0) or loses in -n; else 0
+  /// Decided values: the side wins in n of its moves (n > 0) or loses in -n; else 0.
+  int movesToEnd = 0;
   std::uint64_t nodes = 0;                   ///< since the study began
   std::int64_t nanos = 0;                    ///< since the study began
   std::vector<CellIndex> line;               ///< the best line from the root, legal move by move

@@ -74,8 +74,8 @@ struct BlockedFour {
   CellIndex block;           ///< the four's completion cell, the defender's one answer
   bool blockIsFour;          ///< the block makes a four of the defender's own
   std::uint32_t madeThrees;  ///< the live threes the four's stone makes (threesThrough)
-  std::uint32_t
-      holdingBlock;  ///< the windows through fourCell that hold the block (windowsHolding)
+  /// The windows through fourCell that hold the block (windowsHolding).
+  std::uint32_t holdingBlock;
 };
 
 /// Whether the attacker may still have a four to play after the block, when neither its four

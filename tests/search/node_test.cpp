@@ -158,8 +158,8 @@ TEST_F(NodeTest, ExtensionsPerMoveKind) {
     const char* name;
     GameRecord record;
     CellIndex move;
-    std::vector<std::int16_t>
-        fullDepths;  ///< expected, sorted: the child depths of a full-window node at 50
+    /// Expected, sorted: the child depths of a full-window node at 50.
+    std::vector<std::int16_t> fullDepths;
   };
   GameRecord forced = quietMiddleGame();
   addLine(forced, 1, 2, 0, 0, 1, Opponent);
