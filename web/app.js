@@ -14,6 +14,8 @@ import * as engineModule from "./engine.js";
 const { EngineClient } = engineModule;
 const ENGINE = "Vireo";
 const ROW_WORDS = { 5: "five", 6: "six", 7: "seven", 8: "eight", 9: "nine" };
+/** A winning line's length in words: "five", ... "nine", else in figures. */
+const rowWords = (n) => ROW_WORDS[n] || String(n);
 
 const $ = (id) => document.getElementById(id);
 const page = {
@@ -93,11 +95,18 @@ function newEngine(size) {
   app.engine = engine;
 }
 
+/** A threats view still unanswered when the engine's worker restarts is lost with the
+ *  worker: forgotten, so that the next think() asks the new worker again. */
+function forgetPendingThreats() {
+  if (app.threatView && !app.threatView.view) app.threatView = null;
+}
+
 /** Stops the running search, if any; its answer will be ignored. */
 function dropSearch() {
   if (!app.search) return;
   app.token++;
   app.search = null;
+  forgetPendingThreats();
   app.engine.stop();
 }
 
@@ -110,8 +119,7 @@ function searchEnded(token) {
 
 function searchFailed(token, error) {
   if (!searchEnded(token)) return;
-  if (failed()) show();
-  else if (!error.stopped && error.message !== "stopped") say(`${ENGINE}'s answer could not be used: ${error.message}`);
+  if (!failed() && !error.stopped) say(`${ENGINE}'s answer could not be used: ${error.message}`);
   show();
 }
 
@@ -216,6 +224,7 @@ async function stop() {
     settings.vireoPlays = "neither";
     say(`Stopped: ${ENGINE} now plays neither side. Choose its side under “Vireo plays” to go on.`);
   }
+  forgetPendingThreats();
   await app.engine.stop();
   document.body.dataset.stopMs = String(Math.round(performance.now() - started));
   if (app.search === search) {
@@ -270,8 +279,7 @@ function stopClock() {
 // The position and what people do with it
 
 function positionKey() {
-  const line = app.line;
-  return positionCode({ size: line.size, setup: line.setup, moves: line.moves.slice(0, line.place) });
+  return positionCode(app.line.shown());
 }
 
 function over() {
@@ -379,7 +387,7 @@ function resultText(b) {
   const outcome = b.outcome();
   if (!outcome) return null;
   if (outcome.kind === "full") return "The board is full: a draw.";
-  const row = ROW_WORDS[outcome.line.length] || String(outcome.line.length);
+  const row = rowWords(outcome.line.length);
   const winner = outcome.winner;
   if (app.live && app.mode === "play" && app.line.atEnd() && personPlaysOne())
     return enginePlays(winner) ? `${ENGINE} wins with ${row} in a row.` : `You win with ${row} in a row!`;
@@ -463,8 +471,7 @@ function show() {
   page.load.disabled = thinking || setup;
   page.loadButton.classList.toggle("disabled", page.load.disabled);
   page.setupTools.hidden = !setup;
-  page.newGame.disabled = false;
-  page.shareLink.value = shareLink({ size: line.size, setup: line.setup, moves: line.moves.slice(0, line.place) });
+  page.shareLink.value = shareLink(line.shown());
   let restart = $("restart");
   if (broken && !restart) {
     restart = document.createElement("button");
@@ -472,6 +479,7 @@ function show() {
     restart.type = "button";
     restart.textContent = "Restart the engine";
     restart.addEventListener("click", () => {
+      forgetPendingThreats();
       app.engine.restart();
       app.analysed = null;
       say("");
@@ -569,7 +577,7 @@ function finishSetup() {
 /** Asks in the page before a game in progress is discarded; Enter keeps the game. */
 function confirmDiscard(text, yes, no = () => {}) {
   const line = app.line;
-  if (line.moves.length === 0 || (over() && line.atEnd())) return yes();
+  if ((line.moves.length === 0 && line.setup === null) || (over() && line.atEnd())) return yes();
   page.confirmText.textContent = text;
   page.confirm.hidden = false;
   page.confirmNo.focus();
@@ -599,7 +607,8 @@ function newGame(size, setup = null, moves = []) {
 
 function gameWords() {
   const line = app.line;
-  return `the ${line.size} × ${line.size} game in progress (${line.moves.length} move${line.moves.length > 1 ? "s" : ""})`;
+  const moves = `${line.moves.length} move${line.moves.length === 1 ? "" : "s"}`;
+  return `the ${line.size} × ${line.size} game in progress (${line.setup ? `set up, ${moves}` : moves})`;
 }
 
 function sizeChosen() {
@@ -645,7 +654,7 @@ function saveGame() {
   const b = replay(line.moves, line.size, line.rule);
   const outcome = b.outcome();
   const result = !outcome ? "unfinished" : outcome.kind === "full" ? "draw, the board is full"
-    : `${colourName(outcome.winner)} wins with ${ROW_WORDS[outcome.line.length] || outcome.line.length} in a row`;
+    : `${colourName(outcome.winner)} wins with ${rowWords(outcome.line.length)} in a row`;
   const now = new Date();
   const player = (colour) => (enginePlays(colour) ? `${ENGINE} in the browser` : "human");
   const text = formatRecord({
@@ -852,8 +861,7 @@ function start() {
     const position = linkedPosition(window.location.hash);
     forgetHash();
     if (position) {
-      const same = line && positionCode({ size: line.size, setup: line.setup, moves: line.moves.slice(0, line.place) })
-        === positionCode(position);
+      const same = line && positionCode(line.shown()) === positionCode(position);
       if (!same) {
         line = new Line(position.size, position.setup, position.moves);
         say(line.moves.length || line.setup ? "The position of the link is on the board." : "");

@@ -111,12 +111,6 @@ export class Board {
     this.moves.push([cell[0], cell[1]]);
   }
 
-  /** Lifts the last stone. */
-  undo() {
-    const [x, y] = this.moves.pop();
-    this.cells[y * this.size + x] = EMPTY;
-  }
-
   /** The unbroken line of the stone on cell in direction [dx, dy], as a list of cells. */
   lineThrough(cell, dx, dy) {
     const colour = this.at(cell);

@@ -2,7 +2,7 @@
 // set-up), the place on it that the board shows, and the values that searches gave the
 // positions on it. Playing at an earlier place starts a new line; the old continuation is kept
 // aside once, so that one step can bring it back.
-import { BLACK, Board, defaultRule, replay } from "./game.js";
+import { BLACK, defaultRule, replay } from "./game.js";
 
 export class Line {
   /** setup: null, or {black: [[x, y]...], white: [...], toMove}. Throws when moves are not a
@@ -23,6 +23,12 @@ export class Line {
   /** The board at the shown place. */
   board() {
     return replay(this.moves.slice(0, this.place), this.size, this.rule, this.setup);
+  }
+
+  /** The shown position as records, links and position codes take it: the board size, the
+   *  set-up and the moves up to the place. */
+  shown() {
+    return { size: this.size, setup: this.setup, moves: this.moves.slice(0, this.place) };
   }
 
   atEnd() {
@@ -95,9 +101,7 @@ export class Line {
 }
 
 /** A new set-up from the stones of a board (every stone kept, its order forgotten). */
-export function setupOf(board, toMove = board.toMove()) {
-  const black = [];
-  const white = [];
-  for (const [x, y, colour] of board.stones()) (colour === BLACK ? black : white).push([x, y]);
+export function setupOf(board) {
+  const { black, white, toMove } = board.position();
   return { black, white, toMove };
 }

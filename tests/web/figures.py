@@ -81,10 +81,11 @@ def sizes():
             data = f.read()
         total += len(data)
         packed += len(gzip.compress(data, 9))
-    # One board's module is loaded per game.
+    # A game needs one board's module; the service worker then fetches the rest for offline
+    # use, so a first visit downloads every file where it runs (HTTPS, localhost).
     one = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site) if "15" not in n)
-    print("site files %d KiB (%d KiB gzip-compressed); a visitor playing one board loads %d KiB"
-          % (total // 1024, packed // 1024, one // 1024))
+    print("site files %d KiB (%d KiB gzip-compressed); the page and one board's engine, what a "
+          "first game waits for, %d KiB" % (total // 1024, packed // 1024, one // 1024))
 
 
 if __name__ == "__main__":

@@ -41,13 +41,6 @@ def stop():
     shared["site"].close()
 
 
-def stones_of(size, moves):
-    """The black and white stones of a game's moves, as sets."""
-    board = bl.replay(moves, size)
-    return ({c for c in board.moves if board.at(c) == bl.BLACK},
-            {c for c in board.moves if board.at(c) == bl.WHITE})
-
-
 class PageTest(unittest.TestCase):
 
     def setUp(self):

@@ -224,6 +224,17 @@ class SetUp(StudyTest):
                 self.assertIn("Your move (%s)" % ("black" if to_move == "white" else "white"), self.text("status"))
                 self.choose("vireo-plays", "neither")
 
+    def test_a_set_up_position_is_not_discarded_unasked(self):
+        self.new_game(15, "neither")
+        self.set_up(self.BLACK, self.WHITE, "black")
+        self.press("new-game")
+        self.confirm(yes=False)
+        self.assertEqual(self.shown(), (set(self.BLACK), set(self.WHITE)))
+        self.press("new-game")
+        self.assertIn("game in progress (set up, 0 moves)", self.text("confirm-text"))
+        self.confirm(yes=True)
+        self.wait(lambda: self.shown() == (set(), set()), 5, "the empty board")
+
     def test_set_up_refuses_a_won_position_and_lifts_stones(self):
         self.new_game(15, "neither")
         self.press("mode-setup")
@@ -384,6 +395,24 @@ class Threats(StudyTest):
         # Off again: no marks.
         self.press("threats")
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".threat"), [])
+
+    def test_threats_follow_a_move_that_restarts_the_engine_twice(self):
+        # In an analysis a move restarts the engine, which is asked for the threats first;
+        # Play at once restarts it again before it answers. The new worker is asked again.
+        self.new_game(15, "neither")
+        self.load("board 15\nh8 i9 h9 a1\n")
+        self.press("threats")
+        self.wait(lambda: self.driver.execute_script("return document.body.dataset.threats"), ENGINE_WAIT,
+                  "the threats")
+        self.press("mode-analyse")
+        self.wait(self.analysing, ENGINE_WAIT, "the analysis")
+        self.driver.execute_script("""
+          document.querySelector('.targets [data-cell="14,14"]').dispatchEvent(new MouseEvent("click", {bubbles: true}));
+          document.getElementById("mode-play").click();""")
+        key = lambda: self.driver.find_element(By.ID, "share-link").get_attribute("value").split("#", 1)[1]
+        self.assertTrue(key().endswith("o15"), key())
+        self.wait(lambda: self.driver.execute_script("return document.body.dataset.threats") == key(),
+                  ENGINE_WAIT, "the threats of the new position")
 
 
 if __name__ == "__main__":
