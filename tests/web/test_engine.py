@@ -8,13 +8,10 @@ The built site is served from a copy of its own (so that one file can go missing
 page to import the client from. Every test ends with no console error. Run by /usr/bin/python3
 with the site built in build-wasm/."""
 
-import functools
-import http.server
 import os
 import shutil
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -24,7 +21,6 @@ import browser  # noqa: E402
 sys.path.insert(0, os.path.join(browser.PROJECT, "tools"))
 import brainlib as bl  # noqa: E402
 
-SITE = os.path.join(browser.PROJECT, "build-wasm", "web", "site")
 BLANK = '<!doctype html><meta charset=utf-8><link rel=icon href="data:,"><title>engine client test</title>'
 STOP_LIMIT_MS = 200
 
@@ -40,36 +36,21 @@ OPEN_FOUR_15 = {"size": 15, "toMove": 2,
                 "white": [[4, 9], [5, 9], [6, 9]]}
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
-                      ".css": "text/css; charset=utf-8", ".wasm": "application/wasm",
-                      "": "application/octet-stream"}
-
-    def end_headers(self):
-        self.send_header("Cache-Control", "no-store")
-        super().end_headers()
-
-    def log_message(self, format, *args):
-        pass
-
-
 def setUpModule():
-    global root, server, chromium, base
+    global root, site, chromium, base
     root = tempfile.TemporaryDirectory(prefix="vireo-engine-site-")
-    for name in os.listdir(SITE):
-        shutil.copy(os.path.join(SITE, name), root.name)
+    for name in os.listdir(browser.SITE):
+        shutil.copy(os.path.join(browser.SITE, name), root.name)
     with open(os.path.join(root.name, "engine-test.html"), "w") as f:
         f.write(BLANK)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=root.name))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = "http://127.0.0.1:%d/" % server.server_address[1]
+    site = browser.Site(root.name)
+    base = site.url
     chromium = browser.Browser()
 
 
 def tearDownModule():
     chromium.close()
-    server.shutdown()
-    server.server_close()
+    site.close()
     root.cleanup()
 
 
