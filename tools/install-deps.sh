@@ -7,7 +7,7 @@
 #     package  the release packages: play's, the mingw-w64 and AArch64 cross compilers with
 #              GoogleTest's sources (the arm64 build configures its tests), and qemu-user
 #              to run the ARM64 programs
-#     windows  the Windows programs under Wine: package's and Wine
+#     windows  the Windows programs under Wine: play's, the mingw-w64 cross compiler and Wine
 #     arm64    the ARM64 build and its tests under emulation: play's, the AArch64 cross
 #              compiler, GoogleTest's sources and qemu-user
 #     clang    the build with clang against libc++ and its tests: play's, clang, libc++ and
@@ -35,7 +35,7 @@ for task in "$@"; do
     arm64) want cmake g++ python3 g++-aarch64-linux-gnu googletest qemu-user ;;
     clang) want cmake g++ python3 clang libc++-dev libc++abi-dev googletest ;;
     web) want cmake g++ python3 emscripten node-acorn googletest chromium chromium-driver python3-selenium ;;
-    fuzz) want cmake g++ clang libclang-rt-14-dev ;;
+    fuzz) want cmake g++ clang libclang-rt-dev ;;
     *) echo "install-deps.sh: unknown task '$task' (play, test, package, windows, arm64, clang, web, fuzz)" >&2; exit 2 ;;
   esac
 done
