@@ -1,4 +1,4 @@
-#include "app/command_loop.h"
+#include "protocol/command_loop.h"
 
 #include <string>
 
