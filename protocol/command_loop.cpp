@@ -1,5 +1,6 @@
 #include "protocol/command_loop.h"
 
+#include <array>
 #include <string>
 
 #include "protocol/game_commands.h"
@@ -9,37 +10,35 @@ namespace vireo {
 
 namespace {
 
-/// Every word not handled here gets the UNKNOWN reply; the rest of its line is ignored.
-void dispatch(FrontEnd& frontEnd, ProtocolState& state, const std::string& command) {
-  ProtocolChannel& channel = frontEnd.channel;
-  switch (command.size()) {
-    case 3:
-      if (command == "END") {
-        if (channel.expectEndOfLine()) state = ProtocolState::Finished;
-        return;
-      }
-      break;
-    case 4:
-      if (command == "TURN") return handleTurn(frontEnd, state);
-      if (command == "INFO") return handleInfo(channel, frontEnd.settings);
-      break;
-    case 5:
-      if (command == "START") return handleStart(channel, state);
-      if (command == "BEGIN") return handleBegin(frontEnd, state);
-      if (command == "ABOUT") return handleAbout(channel);
-      if (command == "BOARD") return handleBoard(frontEnd, state);
-      break;
-    case 6:
-      if (command == "CONFIG") return handleConfig(channel);
-      break;
-    default:
-      break;
-  }
-  channel.replyUnknown(command);
-  channel.clearError();
+/// END: the loop ends once the word ends the line.
+void handleEnd(FrontEnd& frontEnd, ProtocolState& state) {
+  if (frontEnd.channel.expectEndOfLine()) state = ProtocolState::Finished;
 }
 
+struct Command {
+  std::string_view word;  ///< upper case: readCommand folds a to z
+  CommandHandler handle;
+};
+
+/// Every command the engine answers; any other word gets the UNKNOWN reply.
+constexpr std::array<Command, 8> Commands{{
+    {"START", [](FrontEnd& f, ProtocolState& s) { handleStart(f.channel, s); }},
+    {"BEGIN", [](FrontEnd& f, ProtocolState& s) { handleBegin(f, s); }},
+    {"TURN", [](FrontEnd& f, ProtocolState& s) { handleTurn(f, s); }},
+    {"BOARD", [](FrontEnd& f, ProtocolState& s) { handleBoard(f, s); }},
+    {"INFO", [](FrontEnd& f, ProtocolState&) { handleInfo(f.channel, f.settings); }},
+    {"END", handleEnd},
+    {"ABOUT", [](FrontEnd& f, ProtocolState&) { handleAbout(f.channel); }},
+    {"CONFIG", [](FrontEnd& f, ProtocolState&) { handleConfig(f.channel); }},
+}};
+
 }  // namespace
+
+CommandHandler findCommand(std::string_view word) {
+  for (const Command& command : Commands)
+    if (command.word == word) return command.handle;
+  return nullptr;
+}
 
 void processLine(FrontEnd& frontEnd, ProtocolState& state) {
   ProtocolChannel& channel = frontEnd.channel;
@@ -48,9 +47,15 @@ void processLine(FrontEnd& frontEnd, ProtocolState& state) {
     state = ProtocolState::Finished;
     return;
   }
-  const std::string command = channel.readCommand();
-  if (command.empty()) return;  // "token expected" has been replied
-  dispatch(frontEnd, state, command);
+  const std::string word = channel.readCommand();
+  if (word.empty()) return;  // "token expected" has been replied
+  if (const CommandHandler handle = findCommand(word)) {
+    handle(frontEnd, state);
+  } else {
+    // The rest of the line is ignored.
+    channel.replyUnknown(word);
+    channel.clearError();
+  }
   if (channel.inputExhausted()) state = ProtocolState::Finished;  // ran out inside a BOARD block
 }
 
