@@ -315,10 +315,9 @@ CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap&
   return SelectionOrder(list, gains, threats, bonus).pick(list);
 }
 
-void SelectionOrder::reset(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
-                           std::int16_t bonus) {
-  base_ = list.cursor;
-  size_ = list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0;
+SelectionOrder::SelectionOrder(const MoveList& list, const GainTable& gains,
+                               const ThreatMap& threats, std::int16_t bonus)
+    : base_(list.cursor), size_(list.searchEnd > list.cursor ? list.searchEnd - list.cursor : 0) {
   firstRank_ = INT16_MIN;
   if (size_ > 0) {
     const CellIndex* from = list.cells.data() + base_;

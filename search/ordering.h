@@ -3,6 +3,7 @@
 // plus a four bonus, higher cell first on ties).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "position/evaluation.h"
@@ -33,15 +34,17 @@ class SelectionOrder {
   /// An order that serves nothing until reset. Writes nothing: the search stack's entries
   /// are allocated unwritten, and each node's first scan resets its own.
   SelectionOrder() = default;
-  /// An order reset at once.
+  /// The keys of cells[cursor .. searchEnd-1], the range the order serves from now on.
   SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
-                 std::int16_t bonus) {
-    reset(list, gains, threats, bonus);
-  }
-  /// The keys of cells[cursor .. searchEnd-1], the range the order serves from now on; what
-  /// it served before is forgotten.
+                 std::int16_t bonus);
+  /// The order of cells[cursor .. searchEnd-1] from now on: a new one built in its place
+  /// (trivially destructible, the old one needs no ending). Through the constructor, because
+  /// the same steps as a member function of their own compile to 0.1% more search
+  /// instructions (callgrind, depth 70).
   void reset(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
-             std::int16_t bonus);
+             std::int16_t bonus) {
+    std::construct_at(this, list, gains, threats, bonus);
+  }
   /// The greatest cell of cells[cursor .. searchEnd-1], moved to the cursor and picked. The
   /// caller checks that the range is not empty.
   CellIndex pick(MoveList& list);
