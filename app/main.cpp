@@ -1,8 +1,8 @@
 // pbrain-Vireo: a gomoku engine driven by a game manager over standard input and output.
 #include <iostream>
 
-#include "app/command_loop.h"
 #include "app/stack.h"
+#include "protocol/command_loop.h"
 #include "protocol/front_end.h"
 #include "protocol/startup.h"
 

@@ -1,1 +1,1 @@
-set(VIREO_APP_SOURCES app/main.cpp app/command_loop.cpp app/stack.cpp)
+set(VIREO_APP_SOURCES app/main.cpp app/stack.cpp)

@@ -31,11 +31,11 @@ std::string describe(const PartnerSets& pairs) {
 PartnerSets partnerSets(const ThreatMap& map) {
   PartnerSets pairs;
   for (int c = 0; c < CellCount; ++c) {
-    const std::int16_t p = map.partner[c];
+    const PartnerEntry p = map.partner[c];
     if (isSinglePartner(p)) {
-      pairs.emplace_back(c, p);
+      pairs.emplace_back(c, partnerCell(p));
     } else if (isGroupRef(p)) {
-      const PartnerGroup& group = map.groups[p - GroupBase];
+      const PartnerGroup& group = map.groups[groupIndex(p)];
       for (int i = 0; i < group.count; ++i) pairs.emplace_back(c, group.members[i]);
     }
   }
@@ -71,19 +71,20 @@ std::string mapFault(const ThreatMap& map) {
   for (int g = 0; g < map.groupCount; ++g) {
     const PartnerGroup& group = map.groups[g];
     if (group.count < 2 || group.count > MaxPartners) return at("size out of range in group", g);
-    if (group.owner >= CellCount || map.partner[group.owner] != GroupBase + g)
+    if (group.owner >= CellCount || map.partner[group.owner] != groupEntry(g))
       return at("owner not naming group", g);
     if (std::set<int>(group.members.begin(), group.members.begin() + group.count).size() !=
         size_t(group.count))
       return at("members repeated in group", g);
   }
   for (int c = 0; c < CellCount; ++c) {
-    const std::int16_t p = map.partner[c];
+    const PartnerEntry p = map.partner[c];
     if (holdsCell(map.linked, c) != hasPartner(map, CellIndex(c)))
       return at("linked bit wrong at cell", c);
-    if (isGroupRef(p) && p - GroupBase >= map.groupCount)
+    if (isGroupRef(p) && groupIndex(p) >= map.groupCount)
       return at("unused group named by cell", c);
-    if (isSinglePartner(p) && p >= CellCount) return at("partner off the board at cell", c);
+    if (isSinglePartner(p) && partnerCell(p) >= CellCount)
+      return at("partner off the board at cell", c);
   }
   const PartnerSets pairs = partnerSets(map);
   for (const auto& [a, b] : pairs)

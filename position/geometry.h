@@ -70,6 +70,11 @@ constexpr int windowDirection(WindowIndex w) {
                                        : 3;
 }
 
+/// The value of a window by the number of one player's stones in it (0 to 5), when the window
+/// is live for that player: none of the other player's stones inside (and, under the
+/// standard rule, none of its own on the flank cells). windowValue (position/window_values.h)
+/// turns a window code into this value, signed by the player; the static evaluation is the
+/// weighted sum of windowValue over every window.
 inline constexpr std::array<std::int16_t, 6> LineValue{0, 2, 7, 24, 48, 30000};
 inline constexpr std::array<std::int16_t, DirectionCount> DirectionStep{
     1, BoardSize, BoardSize - 1, BoardSize + 1};

@@ -43,10 +43,12 @@ constexpr int groupIndex(PartnerEntry p) { return p - GroupBase; }
 constexpr bool keepsPartnerWithout(PartnerEntry p, CellIndex gone) {
   return isLinked(p) && !isPartnerCell(p, gone);
 }
+/// !isLinked for eight entries at once: set where the entry names no partner.
+inline Lanes unlinkedLanes(Lanes entries) { return equalLanes(entries, everyLane(NoPartner)); }
 /// keepsPartnerWithout for eight entries at once, each with its own `gone` lane: set where
 /// the partner is lost (or there was none).
 inline Lanes partnerLostLanes(Lanes entries, Lanes gone) {
-  return orLanes(equalLanes(entries, everyLane(NoPartner)), equalLanes(entries, gone));
+  return orLanes(unlinkedLanes(entries), equalLanes(entries, gone));
 }
 
 /// What the side to move loses by, added to its ply number (lossValue): a double four just

@@ -49,6 +49,20 @@ std::optional<Player> firstPlayerFromCounts(const GameRecord& record, Player mov
   return std::nullopt;
 }
 
+/// `mover` is to place the next stone on the record's board: it becomes the side to move, and
+/// the first player is the one the stone counts imply. False, after the reply "Ilegal
+/// position", when they imply none; the first player then stays as it was.
+bool setMoverAndFirstPlayer(ProtocolChannel& channel, GameRecord& record, Player mover) {
+  record.sideToMove = mover;
+  const std::optional<Player> first = firstPlayerFromCounts(record, mover);
+  if (!first) {
+    channel.replyError("Ilegal position");
+    return false;
+  }
+  record.firstPlayer = *first;
+  return true;
+}
+
 }  // namespace
 
 void handleStart(ProtocolChannel& channel, ProtocolState& state) {
@@ -91,14 +105,8 @@ void handleTurn(FrontEnd& frontEnd, ProtocolState state) {
     channel.replyError("Invalid coordinates");
     return;
   }
-  record.sideToMove = Opponent;
   // Counted before the new stone, the opponent's.
-  const std::optional<Player> first = firstPlayerFromCounts(record, Opponent);
-  if (!first) {
-    channel.replyError("Ilegal position");
-    return;
-  }
-  record.firstPlayer = *first;
+  if (!setMoverAndFirstPlayer(channel, record, Opponent)) return;
   record.board[cell] = Opponent;
   record.history.push_back(cell);
   record.sideToMove = Engine;
@@ -142,13 +150,7 @@ void handleBoard(FrontEnd& frontEnd, ProtocolState state) {
   }
 
   channel.clearError();
-  record.sideToMove = Engine;
-  const std::optional<Player> first = firstPlayerFromCounts(record, Engine);
-  if (!first) {
-    channel.replyError("Ilegal position");
-    return;
-  }
-  record.firstPlayer = *first;
+  if (!setMoverAndFirstPlayer(channel, record, Engine)) return;
   requestMove(frontEnd);
 }
 

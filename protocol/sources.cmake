@@ -1,5 +1,6 @@
 set(VIREO_PROTOCOL_SOURCES
   protocol/channel.cpp
+  protocol/command_loop.cpp
   protocol/decimal.cpp
   protocol/game_commands.cpp
   protocol/info_commands.cpp

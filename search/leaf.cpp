@@ -11,7 +11,6 @@
 #include "search/control.h"
 #include "search/defence.h"
 #include "search/node.h"
-#include "threats/four_threat.h"
 
 namespace vireo {
 

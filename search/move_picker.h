@@ -13,14 +13,13 @@
 // child slots start loading as the move is made.
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <span>
 
 #include "hashing/transposition.h"
 #include "position/move_list.h"
 #include "search/depths.h"
 #include "search/stack.h"
-#include "threats/ordering.h"
+#include "search/ordering.h"
 
 namespace vireo {
 
@@ -103,7 +102,8 @@ class MovePicker {
         // for the picks or the sort after it.
         if (list_.cursor >= list_.searchEnd) break;
         stage_ = Stage::AfterFirst;
-        order_ = new (&node_.selection) SelectionOrder(list_, gains(), threats(), KeyBonus);
+        order_ = &node_.selection;
+        order_->reset(list_, gains(), threats(), KeyBonus);
         return {
             order_->pick(list_), extended(childDepth_, FirstMoveExtension), NoMove, false, true};
       case Stage::AfterFirst:

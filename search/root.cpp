@@ -12,7 +12,7 @@
 #include "search/node.h"
 #include "search/search.h"
 #include "search/stack.h"
-#include "threats/ordering.h"
+#include "search/ordering.h"
 #include "hashing/transposition.h"
 
 namespace vireo {

@@ -4,6 +4,7 @@ set(VIREO_SEARCH_SOURCES
   search/leaf.cpp
   search/limits.cpp
   search/node.cpp
+  search/ordering.cpp
   search/root.cpp
   search/self_check.cpp
   search/study.cpp

@@ -12,7 +12,7 @@
 #include "position/evaluation.h"
 #include "position/move_list.h"
 #include "position/threat_map.h"
-#include "threats/ordering.h"
+#include "search/ordering.h"
 
 namespace vireo {
 
@@ -29,9 +29,9 @@ struct SearchPly {
   /// Per player: the parent's map when the move left it as it was.
   std::array<const ThreatMap*, 2> threats;
   std::array<ThreatMap, 2> threatCopies;  ///< per player: the map the move changed
-  /// Room for the node order that the move picker's first scan builds (a SelectionOrder): its
-  /// keys serve the picks after that scan and the sort of the rest.
-  alignas(SelectionOrder) unsigned char selection[sizeof(SelectionOrder)];
+  /// The node order that the move picker's first scan resets: its keys serve the picks after
+  /// that scan and the sort of the rest.
+  SelectionOrder selection;
 
   GainTable& gainsOf(Player p) { return gains[p - Engine]; }
   const GainTable& gainsOf(Player p) const { return gains[p - Engine]; }

@@ -8,7 +8,7 @@
 #include "position/threat_map.h"
 #include "search/defence.h"
 #include "search/search.h"
-#include "threats/ordering.h"
+#include "search/ordering.h"
 
 namespace vireo {
 

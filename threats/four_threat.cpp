@@ -132,7 +132,7 @@ template <Player Attacker>
 
 /// The attacker's four on fourCell, completed on `block`, that the shortcut of answerFour
 /// leaves open: the block, and the step after it. Out of line, so that the shortcut stays
-/// short where nextFour inlines it (measured with blockedLinks, answerFourInline and the gain
+/// short where nextFour inlines it (measured with blockedLinks, defendFour and the gain
 /// update's inlining: see slideRun).
 template <Player Attacker>
 [[gnu::noinline]] Value blockFour(Position& position, std::int16_t nextDepth, std::uint16_t ply,
@@ -157,12 +157,15 @@ template <Player Attacker>
   return Value(-result);
 }
 
+/// The defender's answer to the attacker's four on fourCell, valued from the defender's view:
+/// a double four loses at once, a four whose block leaves the attacker nothing new proves
+/// nothing (the shortcut), any other is blocked and followed (blockFour). The body of
 /// answerFour, inlined into nextFour's loop: most fours end at the shortcut (see blockFour for
 /// the figure).
 template <Player Attacker>
-[[gnu::always_inline]] inline Value answerFourInline(Position& position, std::int16_t depth,
-                                                     std::uint16_t ply, StepThreats threats,
-                                                     CellIndex fourCell, CellIndex lastFourCell) {
+[[gnu::always_inline]] inline Value defendFour(Position& position, std::int16_t depth,
+                                               std::uint16_t ply, StepThreats threats,
+                                               CellIndex fourCell, CellIndex lastFourCell) {
   if (depth <= ThreatDepthFloor) return 0;
 
   // The four's completion cell, or a double four that wins outright.
@@ -212,7 +215,7 @@ template <Player Attacker>
 Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply,
                  const ThreatMap& defenderThreats, const ThreatMap& attackerThreats,
                  CellIndex fourCell, CellIndex lastFourCell) {
-  return answerFourInline<Attacker>(
+  return defendFour<Attacker>(
       position, depth, ply, {attackerThreats, defenderThreats}, fourCell, lastFourCell);
 }
 
@@ -254,8 +257,8 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
     for (std::uint64_t bits = fours[w]; bits != 0; bits &= bits - 1) {
       const CellIndex x = CellIndex(w * 64 + std::countr_zero(bits));
       position.board[x] = Attacker;
-      const Value v = answerFourInline<Attacker>(
-          position, nextDepth, nextPly, {attackerThreats, defender}, x, x);
+      const Value v =
+          defendFour<Attacker>(position, nextDepth, nextPly, {attackerThreats, defender}, x, x);
       position.board[x] = Empty;
       if (v != 0) return Value(-v);
     }

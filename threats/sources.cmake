@@ -1,1 +1,1 @@
-set(VIREO_THREATS_SOURCES threats/four_threat.cpp threats/ordering.cpp)
+set(VIREO_THREATS_SOURCES threats/four_threat.cpp)

@@ -311,6 +311,10 @@ def write_record(path, record):
 # ---------------------------------------------------------------------------------------------
 # Brain processes
 
+# The time_left the tools send when a game has no match clock: the largest signed 32-bit
+# value, so that a move's budget is timeout_turn alone.
+NO_CLOCK = 2147483647
+
 class BrainError(Exception):
     """A brain failed to answer: kind is 'timeout', 'crash' or 'protocol'."""
 

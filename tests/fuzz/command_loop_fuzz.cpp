@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/command_loop.h"
+#include "protocol/command_loop.h"
 #include "protocol/front_end.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "threats/ordering.h"
+#include "search/ordering.h"
 
 namespace vireo {
 namespace {

@@ -3,6 +3,8 @@
 // plus a four bonus, higher cell first on ties).
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 
 #include "position/evaluation.h"
 #include "position/move_list.h"
@@ -25,12 +27,24 @@ using RootScores = std::array<std::int16_t, CellCount>;
 /// and the list alike; the moves come in the order orderScoutMoves / orderFullMoves give them,
 /// and the cells not yet picked lie in another order than after those sorts. Between the
 /// scan, the picks and the sort the caller changes no cell of the list. 1.6 KB: keep it off
-/// frames that recurse deeply.
+/// frames that recurse deeply (each search stack entry holds one, set by its node's first
+/// scan).
 class SelectionOrder {
  public:
+  /// An order that serves nothing until reset. Writes nothing: the search stack's entries
+  /// are allocated unwritten, and each node's first scan resets its own.
+  SelectionOrder() = default;
   /// The keys of cells[cursor .. searchEnd-1], the range the order serves from now on.
   SelectionOrder(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
                  std::int16_t bonus);
+  /// The order of cells[cursor .. searchEnd-1] from now on: a new one built in its place
+  /// (trivially destructible, the old one needs no ending). Through the constructor, because
+  /// the same steps as a member function of their own compile to 0.1% more search
+  /// instructions (callgrind, depth 70).
+  void reset(const MoveList& list, const GainTable& gains, const ThreatMap& threats,
+             std::int16_t bonus) {
+    std::construct_at(this, list, gains, threats, bonus);
+  }
   /// The greatest cell of cells[cursor .. searchEnd-1], moved to the cursor and picked. The
   /// caller checks that the range is not empty.
   CellIndex pick(MoveList& list);
@@ -48,6 +62,8 @@ class SelectionOrder {
   int size_;
   std::int16_t firstRank_;  ///< the greatest rank of the range, for the pick at base_
 };
+static_assert(std::is_trivially_default_constructible_v<SelectionOrder> &&
+              std::is_trivially_destructible_v<SelectionOrder>);
 
 /// Stable sort of cells[0 .. searchEnd-1] by score, descending; equal scores keep their
 /// order. Allocates nothing.

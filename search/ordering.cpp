@@ -1,5 +1,5 @@
 // The move orderings of the root and of the search nodes.
-#include "threats/ordering.h"
+#include "search/ordering.h"
 
 #include <algorithm>
 #include <array>
@@ -107,7 +107,7 @@ inline Lanes keyLanes(const CellIndex* c, const KeySource& key) {
   const Lanes gain = gatherCellLanes(c, [&](CellIndex x) { return key.gains.gains[x]; });
   if constexpr (!AnyLinked) return gain;
   const Lanes partner = gatherCellLanes(c, [&](CellIndex x) { return key.threats.partner[x]; });
-  const Lanes noPartner = equalLanes(partner, everyLane(NoPartner));
+  const Lanes noPartner = unlinkedLanes(partner);
   return addLanes(gain, dropLanes(noPartner, everyLane(key.bonus)));
 }
 
