@@ -2,6 +2,7 @@ set(VIREO_SEARCH_SOURCES
   search/control.cpp
   search/defence.cpp
   search/leaf.cpp
+  search/levels.cpp
   search/limits.cpp
   search/node.cpp
   search/ordering.cpp

@@ -1,12 +1,16 @@
-// Games between two search limits of the engine, as the page plays its levels: a fixed depth
-// without the clock, or seconds per move on the clock. Each opening of the file is played
-// twice, each limit taking Black once; every player keeps its own transposition table from
-// move to move, as an engine in its own worker does.
+// Games between two players: the engine under a search limit (a fixed depth without the
+// clock, or seconds per move on the clock), one of the page's playing levels, or one of the
+// two fixed bots. Each opening of the file is played twice, each player taking Black once;
+// every engine player keeps its own transposition table from move to move, as an engine in
+// its own worker does.
 //
-// Usage: vireo-levels_<size> A B OPENINGS [--max-moves N] [--verbose]
-//   A, B: "dN" for a fixed depth of N tenths of a ply (d30 = the first iteration), or "sX"
-//   for X seconds per move (s0.1).
+// Usage: vireo-levels_<size> A B OPENINGS [--max-moves N] [--seed N] [--verbose]
+//   A, B: "dN" for a fixed depth of N tenths of a ply (d30 = the first iteration), "sX" for X
+//   seconds per move (s0.1), a level ("beginner", "casual", "club"), or a bot ("random",
+//   "greedy"). --seed sets the generator of the levels and bots (default 1): the same seed
+//   plays the same games.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,21 +21,42 @@
 
 #include "hashing/transposition.h"
 #include "search/control.h"
+#include "search/levels.h"
 #include "search/study.h"
+#include "tools/levels/bots.h"
 
 namespace vireo {
 namespace {
 
 constexpr std::uint64_t ToolTableBudget = std::uint64_t(1) << 26;
 
+enum class Kind { Depth, Seconds, Level, RandomBot, GreedyBot };
+
 struct Limit {
   std::string name;
-  int depth = 0;  ///< tenths of a ply; 0: on the clock
+  Kind kind = Kind::Depth;
+  int depth = 0;  ///< tenths of a ply, for Kind::Depth
   double seconds = 0;
+  const PlayingLevel* level = nullptr;
 };
 
 bool parseLimit(const std::string& text, Limit& limit) {
   limit.name = text;
+  if (text == "random" || text == "greedy") {
+    limit.kind = text == "random" ? Kind::RandomBot : Kind::GreedyBot;
+    return true;
+  }
+  for (const PlayingLevel& level : PlayingLevels) {
+    std::string name = level.name;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+      return char(std::tolower(c));
+    });
+    if (text == name) {
+      limit.kind = Kind::Level;
+      limit.level = &level;
+      return true;
+    }
+  }
   if (text.size() < 2) return false;
   const std::string number = text.substr(1);
   char* end = nullptr;
@@ -40,6 +65,7 @@ bool parseLimit(const std::string& text, Limit& limit) {
     return *end == '\0' && limit.depth >= FirstIterationDepth;
   }
   if (text[0] == 's') {
+    limit.kind = Kind::Seconds;
     limit.seconds = std::strtod(number.c_str(), &end);
     return *end == '\0' && limit.seconds > 0;
   }
@@ -90,16 +116,24 @@ std::vector<std::vector<CellIndex>> readOpenings(const char* path) {
 
 /// The mover's move in the game so far (board bytes 1 Black, 2 White).
 CellIndex chooseFor(Contender& player, const std::array<std::uint8_t, CellCount>& stones,
-                    const std::vector<CellIndex>& history, std::uint8_t mover) {
+                    const std::vector<CellIndex>& history, std::uint8_t mover,
+                    std::mt19937_64& random) {
+  if (player.limit.kind == Kind::RandomBot) return bots::randomMove(stones, history, random);
+  if (player.limit.kind == Kind::GreedyBot) return bots::greedyMove(stones, history, mover, random);
   std::array<std::uint8_t, CellCount> board{};
   for (int c = 0; c < CellCount; ++c)
     if (stones[c] != 0) board[c] = stones[c] == mover ? Engine : Opponent;
   Position position;
   loadStudyPosition(position, board, history);
   swapTable(player);
+  if (player.limit.kind == Kind::Level) {
+    const CellIndex move = levelMove(position, *player.limit.level, random);
+    swapTable(player);
+    return move;
+  }
   searchControl.stopSearch = false;
   StudyLimits limits;
-  if (player.limit.depth > 0) {
+  if (player.limit.kind == Kind::Depth) {
     searchControl.useClock = false;
     searchControl.maxDepth = player.limit.depth;
   } else {
@@ -118,7 +152,7 @@ CellIndex chooseFor(Contender& player, const std::array<std::uint8_t, CellCount>
 
 /// 1 Black wins, 2 White wins, 0 a draw (full board or the move limit).
 int playGame(Contender& black, Contender& white, const std::vector<CellIndex>& opening,
-             int maxMoves, std::string& record) {
+             int maxMoves, std::mt19937_64& random, std::string& record) {
   std::array<std::uint8_t, CellCount> stones{};
   std::vector<CellIndex> history;
   const auto place = [&](CellIndex cell) {
@@ -129,7 +163,7 @@ int playGame(Contender& black, Contender& white, const std::vector<CellIndex>& o
   for (const CellIndex cell : opening) place(cell);
   while (int(history.size()) < std::min(maxMoves, CellCount)) {
     const std::uint8_t mover = history.size() % 2 == 0 ? 1 : 2;
-    const CellIndex move = chooseFor(mover == 1 ? black : white, stones, history, mover);
+    const CellIndex move = chooseFor(mover == 1 ? black : white, stones, history, mover, random);
     if (move >= CellCount || stones[move] != 0) {
       std::fprintf(stderr,
                    "vireo-levels: no legal move from %s\n",
@@ -155,10 +189,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   int maxMoves = CellCount;
   bool verbose = false;
+  std::uint64_t seed = 1;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--max-moves" && i + 1 < args.size())
       maxMoves = std::atoi(args[++i].c_str());
+    else if (args[i] == "--seed" && i + 1 < args.size())
+      seed = std::strtoull(args[++i].c_str(), nullptr, 10);
     else if (args[i] == "--verbose")
       verbose = true;
     else
@@ -168,8 +205,9 @@ int main(int argc, char** argv) {
   if (positional.size() != 3 || !parseLimit(positional[0], a.limit) ||
       !parseLimit(positional[1], b.limit)) {
     std::fprintf(stderr,
-                 "usage: vireo-levels_%d A B OPENINGS [--max-moves N] [--verbose]\n"
-                 "  A, B: dN (fixed depth, tenths of a ply, N >= 30) or sX (X seconds per move)\n",
+                 "usage: vireo-levels_%d A B OPENINGS [--max-moves N] [--seed N] [--verbose]\n"
+                 "  A, B: dN (fixed depth, tenths of a ply, N >= 30), sX (X seconds per move),\n"
+                 "  beginner, casual or club (the page's levels), random or greedy (the bots)\n",
                  BoardSize);
     return 2;
   }
@@ -187,6 +225,7 @@ int main(int argc, char** argv) {
     swapTable(*p);
   }
   int winsA = 0, winsB = 0, draws = 0;
+  std::mt19937_64 random(seed);
   for (std::size_t o = 0; o < openings.size(); ++o) {
     for (int aBlack = 1; aBlack >= 0; --aBlack) {
       for (Contender* p : {&a, &b}) {
@@ -195,8 +234,8 @@ int main(int argc, char** argv) {
         swapTable(*p);
       }
       std::string record;
-      const int winner = aBlack ? playGame(a, b, openings[o], maxMoves, record)
-                                : playGame(b, a, openings[o], maxMoves, record);
+      const int winner = aBlack ? playGame(a, b, openings[o], maxMoves, random, record)
+                                : playGame(b, a, openings[o], maxMoves, random, record);
       const bool aWon = winner != 0 && (winner == 1) == bool(aBlack);
       if (winner == 0)
         ++draws;

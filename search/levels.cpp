@@ -1,0 +1,56 @@
+#include "search/levels.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "position/evaluation.h"
+#include "position/move_list.h"
+#include "search/control.h"
+#include "search/search.h"
+#include "search/study.h"
+
+namespace vireo {
+
+namespace {
+
+/// One of the `width` candidates with the greatest own gains, chosen uniformly; NoMove when
+/// the position has no candidate.
+CellIndex lookGoodMove(const Position& position, int width, std::mt19937_64& random) {
+  MoveList list;
+  buildMoveList(list, position);
+  if (list.count == 0) return NoMove;
+  GainTable gains;
+  computeEngineGain(gains, position);
+  std::vector<CellIndex> cells(list.cells.begin(), list.cells.begin() + list.count);
+  const auto kept = std::min<std::size_t>(cells.size(), std::size_t(std::max(width, 1)));
+  std::partial_sort(
+      cells.begin(), cells.begin() + kept, cells.end(), [&](CellIndex a, CellIndex b) {
+        return gains.gains[a] != gains.gains[b] ? gains.gains[a] > gains.gains[b] : a < b;
+      });
+  return cells[std::uniform_int_distribution<std::size_t>(0, kept - 1)(random)];
+}
+
+}  // namespace
+
+CellIndex levelMove(Position& position, const PlayingLevel& level, std::mt19937_64& random) {
+  if (position.history.empty()) return centreCell;
+  // A five of its own, or the block of the other side's: what nobody misses.
+  if (const CellIndex five = firstFourCompletion(position, Engine); five != NoMove) return five;
+  if (const CellIndex block = firstFourCompletion(position, Opponent); block != NoMove)
+    return block;
+  if (std::uniform_int_distribution<int>(0, 99)(random) < level.slipPercent)
+    if (const CellIndex move = lookGoodMove(position, level.slipWidth, random); move != NoMove)
+      return move;
+  const SearchControl saved = searchControl;
+  searchControl.stopSearch = false;
+  searchControl.useClock = false;
+  searchControl.maxDepth = level.depth;
+  searchControl.observer = nullptr;
+  const CellIndex move = studyPosition(position, {}, nullptr).move;
+  searchControl.useClock = saved.useClock;
+  searchControl.maxDepth = saved.maxDepth;
+  searchControl.observer = saved.observer;
+  return move;
+}
+
+}  // namespace vireo
