@@ -82,14 +82,15 @@ TEST_F(RootTest, ImmediateAnswersInOrder) {
     Position position;
     loadPosition(position, c.record);
     searchControl.nodes = 0;
-    EXPECT_EQ(chooseMove(position), StandardRule ? c.standard : c.freestyle);
+    EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move,
+              StandardRule ? c.standard : c.freestyle);
     EXPECT_EQ(searchControl.nodes, 0u);
   }
 }
 
 TEST_F(RootTest, EmptyBoardIsAnsweredWithTheCentreWithoutTouchingTheTable) {
   Position position = positionWith({});
-  EXPECT_EQ(chooseMove(position), centreCell);
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, centreCell);
   EXPECT_EQ(searchControl.nodes, 0u);
   for (std::uint64_t i = 0; i < hashing.count; ++i) ASSERT_EQ(hashing.table[i].check, 0u) << i;
 }
@@ -102,14 +103,14 @@ TEST_F(RootTest, FullBoardGivesNoMoveAndOneEmptyCellIsPlayedAtOnce) {
   }
   Position position;
   loadPosition(position, record);
-  EXPECT_EQ(chooseMove(position), NoMove);
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, NoMove);
   EXPECT_EQ(searchControl.nodes, 0u);
 
   const CellIndex last = cellAt(N / 2, N / 2);
   record.board[last] = Empty;
   record.history.erase(std::find(record.history.begin(), record.history.end(), last));
   loadPosition(position, record);
-  EXPECT_EQ(chooseMove(position), last);
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, last);
   EXPECT_EQ(searchControl.nodes, 0u);
 }
 
@@ -127,7 +128,7 @@ TEST_F(RootTest, FilterWithoutSurvivorPlaysTheCellCoveringMostGroups) {
   addLine(record, 3, 9, 1, 0, 3, Opponent);
   Position position;
   loadPosition(position, record);
-  EXPECT_EQ(chooseMove(position), cellAt(2, 2));
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, cellAt(2, 2));
   EXPECT_EQ(searchControl.nodes, 0u);
 }
 
@@ -143,18 +144,16 @@ TEST_F(RootTest, SingleSurvivorOfTheFilterIsPlayedWithoutSearch) {
   ThreatMap threats;
   buildThreatMap(threats, position, Opponent);
   ASSERT_EQ(threats.groupCount, 2);
-  EXPECT_EQ(chooseMove(position), cellAt(2, 2));
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, cellAt(2, 2));
   EXPECT_EQ(searchControl.nodes, 0u);
 }
 
 RootResult fixedDepthResult(const GameRecord& record, int depth) {
   clearTable();
   searchControl = SearchControl{};
-  searchControl.useClock = false;
-  searchControl.maxDepth = depth;
   Position position;
   loadPosition(position, record);
-  return searchRoot(position);
+  return searchRoot(position, SearchLimits::toDepth(depth));
 }
 
 TEST_F(RootTest, TableEntryHints) {
@@ -190,14 +189,16 @@ TEST_F(RootTest, TableEntryHints) {
     clearTable();
     slotFor(hash) =
         TableEntry{std::uint32_t(hash >> 32), c.lower, c.upper, eval, c.move, 0, FullNode};
-    // A stop already raised ends the root after its first move, and returns that move since
-    // nothing has been completed yet.
+    // Limits without a search: the move the first iteration would search first, or the
+    // decided entry's.
     searchControl.nodes = 0;
-    searchControl.stopSearch = true;
-    const CellIndex played = chooseMove(position);
-    searchControl.stopSearch = false;
-    EXPECT_EQ(searchControl.nodes == 0, c.played);
-    EXPECT_EQ(played == worst, c.first);
+    const RootResult result = chooseMove(position, SearchLimits::answersOnly());
+    EXPECT_EQ(searchControl.nodes, 0u);
+    EXPECT_EQ(result.reason, c.played ? RootReason::Known : RootReason::NotSearched);
+    if (c.played) {
+      EXPECT_EQ(result.value, c.lower);
+    }
+    EXPECT_EQ(result.move == worst, c.first);
   }
 }
 
@@ -210,10 +211,10 @@ TEST_F(RootTest, ZeroBudgetCompletesExactlyTheFirstIteration) {
     SCOPED_TRACE(run);
     clearTable();
     searchControl = SearchControl{};
-    searchControl.hardDeadline = searchControl.softDeadline = monotonicNanos();
+    const SearchLimits limits = SearchLimits::forBudget(0, monotonicNanos());
     Position position;
     loadPosition(position, record);
-    const RootResult result = searchRoot(position);
+    const RootResult result = searchRoot(position, limits);
     EXPECT_EQ(result.depth, FirstIterationDepth);
     EXPECT_EQ(result.move, fixed.move);
     EXPECT_EQ(result.value, fixed.value);
@@ -227,12 +228,12 @@ TEST_F(RootTest, HardDeadlineInTheSecondIterationKeepsTheFirstIterationsMove) {
   const RootResult first = fixedDepthResult(record, FirstIterationDepth);
   clearTable();
   searchControl = SearchControl{};
-  searchControl.hardDeadline = monotonicNanos();
-  searchControl.softDeadline = searchControl.hardDeadline + 3600'000'000'000;
+  SearchLimits limits = SearchLimits::forBudget(3600'000, monotonicNanos());
+  limits.hardDeadline = limits.softDeadline - 1200'000'000'000;  // the start: now
   Position position;
   loadPosition(position, record);
   const Position loaded = position;
-  const RootResult result = searchRoot(position);
+  const RootResult result = searchRoot(position, limits);
   EXPECT_TRUE(searchControl.stopSearch);
   EXPECT_EQ(result.move, first.move);
   EXPECT_EQ(result.depth, FirstIterationDepth);
@@ -263,7 +264,7 @@ TEST_F(RootTest, DeepeningEndsOnceItReachesAProvenFive) {
   addLine(record, 6, 5, 0, 0, 1, Opponent);
   Position position;
   loadPosition(position, record);
-  const RootResult result = searchRoot(position);
+  const RootResult result = searchRoot(position, SearchLimits::untilDecided());
   EXPECT_EQ(result.move, cellAt(4, 5));
   EXPECT_EQ(result.value, winValue(7 + 6));
   EXPECT_EQ(result.depth, 50);
