@@ -270,5 +270,58 @@ TEST_F(RootTest, DeepeningEndsOnceItReachesAProvenFive) {
   EXPECT_EQ(result.depth, 50);
 }
 
+// Every way the root answers carries its reason, and the value it knows.
+TEST_F(RootTest, TheRootSaysWhy) {
+  struct Case {
+    const char* name;
+    GameRecord record;
+    RootReason reason;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"empty board", GameRecord{}, RootReason::FirstStone});
+  {
+    GameRecord r;
+    addLine(r, 2, 2, 1, 0, 4, Engine);
+    addLine(r, 1, 2, 0, 0, 1, Opponent);
+    addLine(r, 9, 9, 1, 0, 3, Opponent);
+    cases.push_back({"own four", r, RootReason::Five});
+  }
+  {
+    GameRecord r;
+    addLine(r, 2, 8, 1, 0, 4, Opponent);
+    addLine(r, 1, 8, 0, 0, 1, Engine);
+    addLine(r, 9, 2, 0, 1, 2, Engine);
+    cases.push_back({"other side's four", r, RootReason::Block});
+  }
+  {
+    GameRecord r = openThreeInRowTwo();
+    addLine(r, 3, 9, 1, 0, 3, Opponent);
+    cases.push_back({"no cell defuses every group", r, RootReason::PartialDefence});
+  }
+  {
+    GameRecord r = openThreeInRowTwo();
+    addLine(r, 2, 3, 0, 1, 3, Opponent);
+    addLine(r, 2, 6, 0, 0, 1, Engine);
+    cases.push_back({"one cell defuses both groups", r, RootReason::OnlyMove});
+  }
+  cases.push_back({"quiet", quietMiddleGame(), RootReason::Searched});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearTable();
+    Position position;
+    loadPosition(position, c.record);
+    const RootResult result = chooseMove(position, SearchLimits::toDepth(50));
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_LT(result.move, CellCount);
+    const bool searched = c.reason == RootReason::Searched;
+    EXPECT_EQ(result.depth, searched ? 50 : 0);
+    if (c.reason == RootReason::Five) {
+      EXPECT_EQ(result.value, winValue(unsigned(c.record.history.size()) + 2));
+    } else if (!searched) {
+      EXPECT_EQ(result.value, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vireo::test
