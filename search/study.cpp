@@ -73,6 +73,7 @@ class Study final : public SearchObserver {
   StudyReport run(const Position& root, RootResult found, const SearchLimits& follow) {
     Position child;
     for (const Position* position = &root;;) {
+      if (forced_.empty() && answeredWithoutSearch(found.reason)) reason_ = found.reason;
       switch (found.reason) {
         case RootReason::Searched:
           return report(found.move, found.value, found.depth, bestLine(*position, found.move));
@@ -104,9 +105,6 @@ class Study final : public SearchObserver {
           report(result.move, result.value, result.depth, bestLine(position, result.move)));
   }
   void searchDone(const RootResult&, const Position&) override {}
-
-  /// Why the root's move needed no search, once known.
-  void rootAnswered(RootReason reason) { reason_ = reason; }
 
  private:
   /// A result of the position after the forced moves (its own view) as the root's report;
@@ -198,7 +196,6 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
 StudyReport moveReport(const Position& position, const RootResult& result, std::uint64_t nodes,
                        std::int64_t nanos) {
   Study study(position.history.size(), searchControl.nodes - nodes, monotonicNanos() - nanos);
-  if (answeredWithoutSearch(result.reason)) study.rootAnswered(result.reason);
   return study.run(position, result, SearchLimits::answersOnly());
 }
 
@@ -210,7 +207,6 @@ StudyReport studyPosition(Position& position, const SearchLimits& limits, StudyL
   SearchLimits observed = limits;
   observed.observer = &study;
   const RootResult found = chooseMove(position, observed);
-  if (answeredWithoutSearch(found.reason)) study.rootAnswered(found.reason);
   return study.run(position, found, observed);
 }
 
