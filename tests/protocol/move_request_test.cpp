@@ -1,7 +1,6 @@
-// The time budget and deadlines of a move request, and the move request itself.
+// The move request: its limits from the settings, and the move request itself.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <sstream>
 
 #include "protocol/front_end.h"
@@ -13,8 +12,6 @@
 namespace vireo {
 namespace {
 
-constexpr std::int64_t Int64Max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t Int64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t Milli = 1000000;
 
 /// Keeps the limits of the search that chooseMove ran.
