@@ -2,7 +2,6 @@
 // One search's limits, built here for every caller, the root's result with the reason it
 // answered, and the live state of the search that runs (stop flag, node count).
 #include <cstdint>
-#include <limits>
 
 #include "position/types.h"
 #include "search/depths.h"

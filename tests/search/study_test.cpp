@@ -237,6 +237,24 @@ TEST_F(StudyTest, ForcedMovesReportTheirReasonAndOutcome) {
   }
 }
 
+TEST(FirstPlayerOfCounts, MoreStonesBeganTheMoverOnEqualCounts) {
+  // Where a game's counts fit, as TURN and BOARD infer it: equal counts, the mover began;
+  // the other side one stone ahead, it began. Any other counts: the side with more.
+  const struct {
+    int mover, other;
+    Player first;
+  } cases[] = {{0, 0, Engine},
+               {4, 4, Engine},
+               {3, 4, Opponent},
+               {0, 3, Opponent},
+               {5, 2, Engine},
+               {1, 0, Engine}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mover << " / " << c.other);
+    EXPECT_EQ(firstPlayerOfCounts(c.mover, c.other), c.first);
+  }
+}
+
 TEST_F(StudyTest, AnySetUpWithEitherSideToMove) {
   // Three black stones and no white one, white to move (the engine): still searched.
   GameRecord r = recordWith({{7, 7, Opponent}, {8, 7, Opponent}, {10, 10, Opponent}});
