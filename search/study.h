@@ -23,7 +23,7 @@ struct StudyReport {
   std::uint64_t nodes = 0;      ///< since the study began
   std::int64_t nanos = 0;       ///< since the study began
   std::vector<CellIndex> line;  ///< the best line from the root, legal move by move
-  /// Why the root's move needed no search: Searched (or NotSearched) when it did.
+  /// Why the root's move needed no search; Searched when it was searched.
   RootReason reason = RootReason::Searched;
   bool gameOver = false;  ///< a five is on the board already: no move
 };
