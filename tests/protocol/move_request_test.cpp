@@ -5,6 +5,7 @@
 
 #include "protocol/front_end.h"
 #include "protocol/move_request.h"
+#include "limits_seen.h"
 #include "search/control.h"
 #include "search/search.h"
 #include "hashing/transposition.h"
@@ -13,17 +14,6 @@ namespace vireo {
 namespace {
 
 constexpr std::int64_t Milli = 1000000;
-
-/// Keeps the limits of the search that chooseMove ran.
-struct LimitsSeen final : SearchObserver {
-  SearchLimits limits;
-  int searches = 0;
-  void iterationDone(const RootResult&, const Position&) override {}
-  void searchDone(const RootResult&, const Position&) override {
-    limits = *searchControl.limits;
-    ++searches;
-  }
-};
 
 TEST(MoveRequestLimits, FollowTheSettings) {
   std::istringstream input;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "protocol/startup.h"
+#include "limits_seen.h"
 #include "search/control.h"
 
 namespace vireo {
@@ -66,13 +67,6 @@ TEST(IsAbsolutePath, BothPlatformRules) {
     EXPECT_EQ(isAbsolutePath(c.path, PathRules::Windows), c.windows) << c.path;
   }
 }
-
-/// Keeps the limits of the search that chooseMove ran.
-struct LimitsSeen final : SearchObserver {
-  SearchLimits limits;
-  void iterationDone(const RootResult&, const Position&) override {}
-  void searchDone(const RootResult&, const Position&) override { limits = *searchControl.limits; }
-};
 
 class StartUpTest : public ::testing::Test {
  protected:
