@@ -1,25 +1,23 @@
-// The engine in a browser's Web Worker: the command loop of the console programs, fed with
-// protocol text by the worker script instead of standard input, and the calls of the page's
-// study tools (searches of any position with a report after every iteration, threat views).
+// The engine in a browser's Web Worker: the exported calls that web/engine-worker.js makes.
+// The messages and their JSON are protocol/page_messages.h's; a game move goes through the
+// command loop of the console programs as protocol text (INFO timeout_turn and a BOARD
+// block), fed by the worker script instead of standard input.
 //
 // There are no threads here: the module's own stack is sized like the console programs' search
-// thread (SearchStackBytes, set at link time), and each call runs the command loop directly
-// until the text it was given is used up. A call that asks for a move returns when the search
-// does; the worker is blocked meanwhile, the page is not.
+// thread (SearchStackBytes, set at link time), and each call runs to its end. A call that
+// asks for a move returns when the search does; the worker is blocked meanwhile, the page is
+// not.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "app/command_loop.h"
+#include "protocol/command_loop.h"
 #include "hashing/transposition.h"
 #include "protocol/front_end.h"
 #include "protocol/move_request.h"
+#include "protocol/page_messages.h"
 #include "search/control.h"
 #include "search/search.h"
 #include "search/study.h"
@@ -29,23 +27,38 @@ namespace {
 
 using namespace vireo;
 
-/// The last move request's search, as the report shows it.
-struct SearchReport {
-  int depth = 0;    ///< tenths of a ply; 0 when the move needed no search
-  Value value = 0;  ///< from the engine's view
-  /// Decided values: the engine wins in n moves (n > 0) or loses in -n; else 0.
-  int movesToEnd = 0;
-  std::uint64_t nodes = 0;
-  std::int64_t nanos = 0;
+/// Sends a completed iteration's report to the worker script, which posts it to the page.
+EM_JS(void, postIteration, (const char* json), {
+  if (Module["onIteration"]) Module["onIteration"](UTF8ToString(json));
+});
+
+/// The reports of one move: every iteration posted, the last result kept.
+class MoveReports final : public SearchObserver, public StudyListener {
+ public:
+  MoveReports() : nodes_(searchControl.nodes), start_(monotonicNanos()) {}
+  void iterationDone(const RootResult& result, const Position& position) override {
+    postIteration(reportJson(report(result, position)).c_str());
+  }
+  void searchDone(const RootResult& result, const Position& position) override {
+    last = report(result, position);
+  }
+  void reported(const StudyReport& r) override { postIteration(reportJson(r).c_str()); }
+  StudyReport last;
+
+ private:
+  StudyReport report(const RootResult& result, const Position& position) const {
+    return moveReport(position, result, searchControl.nodes - nodes_, monotonicNanos() - start_);
+  }
+  std::uint64_t nodes_;
+  std::int64_t start_;
 };
 
 /// The program-wide objects of the console programs, with string streams for the standard ones.
 struct BrowserEngine {
-  std::stringstream input;    ///< protocol text not read yet, appended by vireoSend
+  std::stringstream input;    ///< protocol text not read yet
   std::ostringstream output;  ///< replies of the current call
   FrontEnd frontEnd{input, output};
   ProtocolState state = ProtocolState::Idle;
-  SearchReport report;
 };
 
 /// Built on first use, after every other file's statics.
@@ -54,91 +67,36 @@ BrowserEngine& engine() {
   return instance;
 }
 
-/// A cell as the JSON pair [x, y].
-std::string cellJson(CellIndex cell) {
-  return '[' + std::to_string(cell % BoardSize) + ',' + std::to_string(cell / BoardSize) + ']';
+/// Runs the command loop on `text` and returns its replies, one per line.
+std::string runCommands(const std::string& text) {
+  BrowserEngine& e = engine();
+  e.input.clear();
+  e.input << text;
+  e.output.str("");
+  while (e.state != ProtocolState::Finished && e.input.peek() != std::char_traits<char>::eof())
+    processLine(e.frontEnd, e.state);
+  // All read: start the buffer afresh rather than let it grow with the game.
+  e.input.str("");
+  e.input.clear();
+  return e.output.str();
 }
 
-/// Cells as a JSON array of [x, y] pairs.
-void appendCells(std::string& out, const std::vector<CellIndex>& cells) {
-  out += '[';
-  for (std::size_t i = 0; i < cells.size(); ++i) out += (i > 0 ? "," : "") + cellJson(cells[i]);
-  out += ']';
-}
-
-/// A study report as JSON: move, depth in plies, value and movesToEnd from the side to
-/// move's view, nodes, nps, ms, pv and forced (null after a search).
-std::string reportJson(const StudyReport& report) {
-  std::string out =
-      "{\"move\":" + (report.move == NoMove ? std::string("null") : cellJson(report.move));
-  const double ms = double(report.nanos) / 1e6;
-  char figures[200];
-  std::snprintf(
-      figures,
-      sizeof figures,
-      ",\"depth\":%d,\"value\":%d,\"movesToEnd\":%d,\"nodes\":%llu,\"nps\":%llu,\"ms\":%.1f,\"pv\":",
-      report.depth / PlyDepth,
-      int(report.value),
-      report.movesToEnd,
-      static_cast<unsigned long long>(report.nodes),
-      static_cast<unsigned long long>(ms > 0 ? double(report.nodes) * 1000.0 / ms : 0),
-      ms);
-  out += figures;
-  appendCells(out, report.line);
-  const char* forced = forcedReasonName(report.forced);
-  out +=
-      *forced ? std::string(",\"forced\":\"") + forced + "\"}" : std::string(",\"forced\":null}");
-  return out;
-}
-
-/// Reads stones "x,y,p;..." (p 1: the side to move, 2: the other side) into the study
-/// position; false, with the reason in `error`, when a stone is off the board, on a taken
-/// cell or of no side.
-bool readStones(const char* text, Position& position, std::string& error) {
-  std::array<std::uint8_t, CellCount> board{};
-  std::vector<CellIndex> history;
-  for (const char* p = text; *p != '\0';) {
-    int x = -1, y = -1, side = 0, used = 0;
-    if (std::sscanf(p, "%d,%d,%d%n", &x, &y, &side, &used) != 3) {
-      error = "a stone is not written x,y,side";
-      return false;
-    }
-    p += used;
-    if (*p == ';') ++p;
-    if (x < 0 || x >= BoardSize || y < 0 || y >= BoardSize) {
-      error = "a stone lies off the board";
-      return false;
-    }
-    const auto cell = CellIndex(y * BoardSize + x);
-    if (board[cell] != Empty || (side != Engine && side != Opponent)) {
-      error = board[cell] != Empty ? "two stones share a cell" : "a stone belongs to no side";
-      return false;
-    }
-    board[cell] = std::uint8_t(side);
-    history.push_back(cell);
+/// The stones loaded as a study position into the engine's position; an error's JSON in
+/// `json` when they are refused or there is no table yet.
+std::optional<PageStones> loadStones(const char* text, std::string& json, bool needsTable) {
+  std::string error;
+  if (needsTable && hashing.count == 0) {
+    json = errorJson("the engine has no table: START first");
+    return std::nullopt;
   }
-  loadStudyPosition(position, board, history);
-  return true;
+  std::optional<PageStones> stones = readStones(text, error);
+  if (!stones) {
+    json = errorJson(error);
+    return std::nullopt;
+  }
+  loadStudyPosition(engine().frontEnd.position, stones->board, stones->order);
+  return stones;
 }
-
-std::string errorJson(const std::string& error) { return "{\"error\":\"" + error + "\"}"; }
-
-/// Sends every completed iteration to the worker script, which posts it to the page.
-EM_JS(void, postStudyReport, (const char* json), {
-  if (Module["onStudyReport"]) Module["onStudyReport"](UTF8ToString(json));
-});
-
-class ReportPoster final : public StudyListener {
- public:
-  void reported(const StudyReport& report) override { postStudyReport(reportJson(report).c_str()); }
-};
-
-/// How vireoStudy limits its search.
-enum StudyMode { TimedMove = 0, FixedDepth = 1, Analysis = 2 };
-
-/// A forced move in a game is answered at once; the position it leads to gets this long
-/// (at most the move's own budget) to tell its value.
-constexpr std::int64_t ForcedFollowUpMillis = 300;
 
 }  // namespace
 
@@ -148,122 +106,55 @@ extern "C" {
 /// the replies, one per line. After END the engine answers nothing more.
 EMSCRIPTEN_KEEPALIVE const char* vireoSend(const char* text) {
   static std::string replies;
-  BrowserEngine& e = engine();
-  e.input.clear();
-  e.input << text;
-  e.output.str("");
-  while (e.state != ProtocolState::Finished && e.input.peek() != std::char_traits<char>::eof()) {
-    searchControl.lastSearch.move = NoMove;
-    const std::uint64_t nodes = searchControl.nodes;
-    const std::int64_t start = monotonicNanos();
-    processLine(e.frontEnd, e.state);
-    if (const RootResult& found = searchControl.lastSearch; found.move != NoMove) {
-      e.report.depth = found.depth;
-      e.report.value = found.value;
-      e.report.movesToEnd = movesToEnd(found.value, e.frontEnd.position.history.size());
-      e.report.nodes = searchControl.nodes - nodes;
-      e.report.nanos = monotonicNanos() - start;
-    }
-  }
-  // All read: start the buffer afresh rather than let it grow with the game.
-  e.input.str("");
-  e.input.clear();
-  replies = e.output.str();
+  replies = runCommands(text);
   return replies.c_str();
 }
 
-/// The last move request's search as JSON: depth (tenths of a ply), value, movesToEnd, nodes
-/// and milliseconds.
-EMSCRIPTEN_KEEPALIVE const char* vireoReport() {
-  static char text[160];
-  const SearchReport& report = engine().report;
-  std::snprintf(
-      text,
-      sizeof text,
-      "{\"depth\":%d,\"value\":%d,\"movesToEnd\":%d,\"nodes\":%llu,\"milliseconds\":%.1f}",
-      report.depth,
-      int(report.value),
-      report.movesToEnd,
-      static_cast<unsigned long long>(report.nodes),
-      double(report.nanos) / 1e6);
-  return text;
-}
-
-/// Searches the stones (as readStones reads them) for the side to move without playing,
-/// and returns the report as JSON, or {"error": ...}. mode TimedMove: `amount` milliseconds
-/// as a move of a game (the protocol's timeout_turn); FixedDepth: iterations up to `amount`
-/// tenths of a ply, without the clock; Analysis: until the value is decided or the worker is
-/// ended, posting a report after every completed iteration. Needs START first.
-EMSCRIPTEN_KEEPALIVE const char* vireoStudy(const char* stones, int mode, int amount) {
+/// A game move for the stones: at `milliseconds` per move (depth 0) as the console programs
+/// play it, through their move request, or at a fixed `depth` in tenths of a ply (a level).
+/// Stones that no game reaches (a set-up) are searched with the same limits from the
+/// position as given. Returns the report as JSON, or {"error": ...}. Needs START first.
+EMSCRIPTEN_KEEPALIVE const char* vireoMove(const char* text, int milliseconds, int depth) {
   static std::string json;
-  std::string error;
-  Position& position = engine().frontEnd.position;
-  if (hashing.count == 0) {
-    json = errorJson("the engine has no table: START first");
-    return json.c_str();
+  const std::optional<PageStones> stones = loadStones(text, json, true);
+  if (!stones) return json.c_str();
+  FrontEnd& frontEnd = engine().frontEnd;
+  MoveReports reports;
+  if (gameIsOver(frontEnd.position)) {
+    reports.last.gameOver = true;
+  } else if (depth == 0 && fitsGame(*stones)) {
+    frontEnd.observer = &reports;
+    runCommands(moveCommands(*stones, milliseconds));
+    frontEnd.observer = nullptr;
+  } else {
+    // The same settings and so the same limits as the move request's.
+    if (depth == 0) runCommands(timeoutCommand(milliseconds));
+    SearchLimits limits =
+        depth > 0 ? SearchLimits::toDepth(depth) : moveLimits(frontEnd, monotonicNanos());
+    chooseMove(frontEnd.position, limits.observedBy(&reports));
   }
-  if (!readStones(stones, position, error)) {
-    json = errorJson(error);
-    return json.c_str();
-  }
-  const std::int64_t budget = mode == TimedMove ? std::max(amount, 1) : MaxBudgetMillis;
-  const MoveTiming timing =
-      moveTiming(budget, std::numeric_limits<std::int64_t>::max(), monotonicNanos());
-  searchControl.hardDeadline = timing.hardDeadline;
-  searchControl.softDeadline = timing.softDeadline;
-  searchControl.stopSearch = false;
-  searchControl.useClock = mode != FixedDepth;
-  searchControl.maxDepth = mode == FixedDepth
-                               ? std::clamp(amount, int(FirstIterationDepth), LastIterationDepth)
-                               : LastIterationDepth;
-  StudyLimits limits;
-  if (mode == TimedMove)
-    limits.followUpMillis = std::min<std::int64_t>(budget, ForcedFollowUpMillis);
-  ReportPoster poster;
-  const StudyReport report = studyPosition(position, limits, mode == Analysis ? &poster : nullptr);
-  searchControl.useClock = true;
-  searchControl.maxDepth = LastIterationDepth;
-  json = reportJson(report);
+  json = reportJson(reports.last);
   return json.c_str();
 }
 
-/// Every four and live three of both sides of the stones (as readStones reads them) as
-/// JSON: {"own": {...}, "other": {...}} for the side to move and the other side, each
-/// {"fours": [...], "threes": [...], "doubleFours": [[x, y], ...]}, a shape
-/// {"stones", "complete", "answer": [[x, y], ...], "open": bool}; or {"error": ...}.
-EMSCRIPTEN_KEEPALIVE const char* vireoThreats(const char* stones) {
+/// Searches the stones without playing, posting a report after every completed iteration,
+/// until the value is decided or the worker is ended; returns the last report as JSON, or
+/// {"error": ...}. Needs START first.
+EMSCRIPTEN_KEEPALIVE const char* vireoAnalyse(const char* text) {
   static std::string json;
-  std::string error;
-  Position& position = engine().frontEnd.position;
-  if (!readStones(stones, position, error)) {
-    json = errorJson(error);
-    return json.c_str();
-  }
-  const auto shapes = [](std::string& out, const std::vector<ThreatShape>& list) {
-    out += '[';
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      out += i > 0 ? ",{\"stones\":" : "{\"stones\":";
-      appendCells(out, list[i].stones);
-      out += ",\"complete\":";
-      appendCells(out, list[i].complete);
-      out += ",\"answer\":";
-      appendCells(out, list[i].answer);
-      out += list[i].open ? ",\"open\":true}" : ",\"open\":false}";
-    }
-    out += ']';
-  };
-  const std::array<PlayerThreats, 2> view = threatView(position);
-  json = "{";
-  for (int side = 0; side < 2; ++side) {
-    json += side == 0 ? "\"own\":{\"fours\":" : ",\"other\":{\"fours\":";
-    shapes(json, view[side].fours);
-    json += ",\"threes\":";
-    shapes(json, view[side].threes);
-    json += ",\"doubleFours\":";
-    appendCells(json, view[side].doubleFours);
-    json += '}';
-  }
-  json += '}';
+  if (!loadStones(text, json, true)) return json.c_str();
+  MoveReports reports;
+  json =
+      reportJson(studyPosition(engine().frontEnd.position, SearchLimits::untilDecided(), &reports));
+  return json.c_str();
+}
+
+/// Every four and live three of both sides of the stones as JSON (threatsJson), or
+/// {"error": ...}.
+EMSCRIPTEN_KEEPALIVE const char* vireoThreats(const char* text) {
+  static std::string json;
+  if (!loadStones(text, json, false)) return json.c_str();
+  json = threatsJson(threatView(engine().frontEnd.position));
   return json.c_str();
 }
 

@@ -7,6 +7,7 @@
 #include "protocol/channel.h"
 #include "protocol/game_record.h"
 #include "protocol/settings.h"
+#include "search/control.h"
 
 namespace vireo {
 
@@ -19,6 +20,9 @@ struct FrontEnd {
   GameRecord record;
   EngineSettings settings;
   Position position;  ///< the engine's position, reloaded by every move request
+  /// Told of every move request's search when set (the browser's reports); the console
+  /// programs leave it unset.
+  SearchObserver* observer = nullptr;
 };
 
 }  // namespace vireo

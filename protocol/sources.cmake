@@ -5,5 +5,6 @@ set(VIREO_PROTOCOL_SOURCES
   protocol/game_commands.cpp
   protocol/info_commands.cpp
   protocol/move_request.cpp
+  protocol/page_messages.cpp
   protocol/settings.cpp
   protocol/startup.cpp)

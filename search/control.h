@@ -1,5 +1,6 @@
 #pragma once
-// The move timing values and search counters shared by the move request and the search.
+// One search's limits, built here for every caller, the root's result with the reason it
+// answered, and the live state of the search that runs (stop flag, node count).
 #include <cstdint>
 
 #include "position/types.h"
@@ -7,41 +8,93 @@
 
 namespace vireo {
 
+/// Why the root answered as it did.
+enum class RootReason : std::uint8_t {
+  Searched,        ///< the best move of the deepening (no candidate: the table move or NoMove)
+  FirstStone,      ///< the centre of an empty board
+  Five,            ///< it completes a five
+  Block,           ///< it blocks the other side's four
+  DoubleFour,      ///< it makes two fours at once
+  Known,           ///< the table holds the position's decided value
+  PartialDefence,  ///< no move answers all of the other side's double-four cells
+  OnlyMove,        ///< a single candidate is left
+  NotSearched,     ///< the limits allowed answers without a search only, and none applied
+};
+
 /// Result of a root search.
 struct RootResult {
   CellIndex move;
-  Value value;  ///< best value of the last completed iteration (0 when no search ran)
-  int depth;    ///< depth of the last completed iteration (0 when no search ran)
+  /// The best value of the last completed iteration; for a five the win it makes and for a
+  /// decided table entry its value; else 0.
+  Value value;
+  int depth;  ///< depth of the last completed iteration (0 when no search ran)
+  RootReason reason;
 };
 
 struct Position;
 
-/// Told by the root after every completed iteration (the browser's analysis reports); the
-/// position is the root's, as loaded.
-class IterationObserver {
+/// Told of a search's progress; the position is the root's, as loaded.
+class SearchObserver {
  public:
+  /// After every completed iteration of the deepening.
   virtual void iterationDone(const RootResult& result, const Position& position) = 0;
+  /// Once chooseMove has its result, whatever the reason.
+  virtual void searchDone(const RootResult& result, const Position& position) = 0;
 
  protected:
-  ~IterationObserver() = default;
+  ~SearchObserver() = default;
 };
 
-/// Written by the move request before every search; read (and stopSearch set) by the search.
-struct SearchControl {
+/// Budgets beyond this many milliseconds (about 146 years) are taken as this many when the
+/// deadlines are computed, so that no product or sum overflows; any realistic budget is
+/// used exactly.
+inline constexpr std::int64_t MaxBudgetMillis = (INT64_MAX / 2) / 1000000;
+
+/// The limits of one search, built by the named constructors below (the only place that
+/// writes a time policy) and handed to chooseMove or searchRoot, which only read them.
+struct SearchLimits {
+  std::int64_t budget = 0;        ///< milliseconds (timed searches), else 0
   std::int64_t hardDeadline = 0;  ///< monotonicNanos at which the nodes stop the search
   std::int64_t softDeadline = 0;  ///< after it the root starts no further iteration
+  /// False for searches that the clock does not end: the nodes never read it and the root
+  /// ignores the soft deadline.
+  bool useClock = false;
+  /// Depth of the last iteration; below FirstIterationDepth the root answers only what needs
+  /// no search.
+  int maxDepth = LastIterationDepth;
+  SearchObserver* observer = nullptr;  ///< told of the search's progress when set
+
+  /// A move of a game: the budget is min(time_left div 20, timeout_turn) milliseconds
+  /// (divisions truncate toward zero), then as forBudget.
+  static SearchLimits forMove(std::int64_t timeout_turn, std::int64_t time_left,
+                              std::int64_t start);
+  /// `budget` milliseconds from `start` (nanoseconds): the hard deadline at the budget, the
+  /// soft one at a third of it (taken before the scaling to nanoseconds).
+  static SearchLimits forBudget(std::int64_t budget, std::int64_t start);
+  /// Iterations up to `depth` tenths of a ply (the first one always), without the clock.
+  static SearchLimits toDepth(int depth);
+  /// Iterations until the value is decided or the last depth, without the clock (stopped
+  /// from outside only).
+  static SearchLimits untilDecided();
+  /// The root's answers that need no search, and no search.
+  static SearchLimits answersOnly();
+
+  SearchLimits& observedBy(SearchObserver* o) {
+    observer = o;
+    return *this;
+  }
+};
+
+/// What the nodes see between searches: no clock.
+inline constexpr SearchLimits IdleLimits{};
+
+/// The live state of the search that runs.
+struct SearchControl {
   bool stopSearch = false;  ///< set by a node at the hard deadline; the search unwinds to the root
   std::uint64_t nodes = 0;  ///< calls of the four node functions and of the horizon node
-  /// Depth of the last iteration (the benchmark tool lowers it).
-  int maxDepth = LastIterationDepth;
-  /// False for fixed-depth runs (benchmark tool): the nodes never read the clock and the
-  /// root ignores the soft deadline. The programs always use the clock.
-  bool useClock = true;
-  /// What the last move request's chooseMove found (depth and value 0 when it answered
-  /// without a search), for the browser's search report.
-  RootResult lastSearch{NoMove, 0, 0};
-  /// Called after every completed iteration when set; the programs leave it unset.
-  IterationObserver* observer = nullptr;
+  /// The limits of the search that runs, set by chooseMove and searchRoot for their
+  /// duration (the nodes' clock step reads them); IdleLimits in between.
+  const SearchLimits* limits = &IdleLimits;
 };
 /// The program-wide search control.
 extern SearchControl searchControl;

@@ -5,9 +5,7 @@
 
 #include "position/evaluation.h"
 #include "position/move_list.h"
-#include "search/control.h"
 #include "search/search.h"
-#include "search/study.h"
 
 namespace vireo {
 
@@ -41,15 +39,7 @@ CellIndex levelMove(Position& position, const PlayingLevel& level, std::mt19937_
   if (std::uniform_int_distribution<int>(0, 99)(random) < level.slipPercent)
     if (const CellIndex move = lookGoodMove(position, level.slipWidth, random); move != NoMove)
       return move;
-  const SearchControl saved = searchControl;
-  searchControl.stopSearch = false;
-  searchControl.useClock = false;
-  searchControl.maxDepth = level.depth;
-  searchControl.observer = nullptr;
-  const CellIndex move = studyPosition(position, {}, nullptr).move;
-  searchControl.useClock = saved.useClock;
-  searchControl.maxDepth = saved.maxDepth;
-  searchControl.observer = saved.observer;
+  const CellIndex move = chooseMove(position, SearchLimits::toDepth(level.depth)).move;
   return move;
 }
 

@@ -260,7 +260,8 @@ Value searchNode(Position& position, SearchPly* ss, Value alpha, Value beta) {
   // Step 6. The clock, read only where a subtree is big enough to matter.
   if (depth > ClockDepth) {
     if (searchControl.stopSearch) return Infinite;
-    if (searchControl.useClock && monotonicNanos() >= searchControl.hardDeadline) {
+    if (const SearchLimits& limits = *searchControl.limits;
+        limits.useClock && monotonicNanos() >= limits.hardDeadline) {
       searchControl.stopSearch = true;
       return Infinite;
     }

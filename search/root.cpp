@@ -37,20 +37,35 @@ CellIndex bestCover(const CoverCounts& covers) {
   return CellIndex(best);
 }
 
-/// Plies from the root to the decided end of the game that `value` announces, or to the
-/// end of the board when it announces none.
-int distanceToEnd(Value value, std::size_t rootStones) {
-  int dist = CellCount;
-  if (value >= DecisiveValue)
-    dist = WinBase - value;
-  else if (value <= -DecisiveValue)
-    dist = value + WinBase;
-  return dist - int(rootStones) - 1;
+/// Whether an iteration of `depth` already reaches the decided end of the game that `alpha`
+/// announces, or the end of the board when it announces none. An end past ply number 255,
+/// which the value holds only modulo 256, counts as reached.
+bool reachesEnd(int depth, Value alpha, std::uint16_t stones) {
+  const int plies = isDecided(alpha) ? pliesToEnd(alpha, stones) : CellCount - stones - 1;
+  if (isDecided(alpha) && stones + 1 + plies > 255) return true;
+  return depth / PlyDepth >= plies;
 }
+
+/// Points the nodes at the limits of the search that runs, with the stop flag cleared, and
+/// back at the limits before when it ends.
+class RunningSearch {
+ public:
+  explicit RunningSearch(const SearchLimits& limits) : saved_(searchControl.limits) {
+    searchControl.limits = &limits;
+    searchControl.stopSearch = false;
+  }
+  ~RunningSearch() { searchControl.limits = saved_; }
+  RunningSearch(const RunningSearch&) = delete;
+  RunningSearch& operator=(const RunningSearch&) = delete;
+
+ private:
+  const SearchLimits* saved_;
+};
 
 }  // namespace
 
-RootResult searchRoot(Position& position) {
+RootResult searchRoot(Position& position, const SearchLimits& limits) {
+  const RunningSearch running(limits);
   const std::uint16_t stones = std::uint16_t(position.history.size());
   // The root's records are the stack's first entry; every node below fills the next one.
   const std::unique_ptr<SearchStack> stack = makeSearchStack();
@@ -80,13 +95,13 @@ RootResult searchRoot(Position& position) {
 
   // Complete our own five.
   if (const CellIndex five = firstFourCompletion(position, Engine); five != NoMove)
-    return {five, 0, 0};
+    return {five, winValue(stones + 2u), 0, RootReason::Five};
   // Block the Opponent's five.
   if (const CellIndex block = firstFourCompletion(position, Opponent); block != NoMove)
-    return {block, 0, 0};
+    return {block, 0, 0, RootReason::Block};
   // Make two fours at once.
   if (engineThreats.groupCount > 0 && engineThreats.groups[0].owner != NoMove)
-    return {engineThreats.groups[0].owner, 0, 0};
+    return {engineThreats.groups[0].owner, 0, 0, RootReason::DoubleFour};
 
   // An exact table entry for this position: a decided one is played, another one only puts
   // its move first.
@@ -95,7 +110,7 @@ RootResult searchRoot(Position& position) {
                                                     entry.lower == entry.upper &&
                                                     entry.move < CellCount) {
     tableMove = entry.move;
-    if (entry.lower >= DecisiveValue || entry.lower <= -DecisiveValue) return {tableMove, 0, 0};
+    if (isDecided(entry.lower)) return {tableMove, entry.lower, 0, RootReason::Known};
   }
 
   // Against the Opponent's double-four cells keep only the cells that defuse them all or
@@ -104,7 +119,7 @@ RootResult searchRoot(Position& position) {
     if (keepDefences(candidates, opponentThreats, engineThreats) == 0) {
       CoverCounts covers;
       countCovers(covers, opponentThreats);
-      return {bestCover(covers), 0, 0};
+      return {bestCover(covers), 0, 0, RootReason::PartialDefence};
     }
   }
 
@@ -112,7 +127,7 @@ RootResult searchRoot(Position& position) {
   RootScores rootScores = engineGain.gains;
   if (tableMove != NoMove) rootScores[tableMove] = TableMoveScore;
   CellIndex best = tableMove;
-  RootResult result{NoMove, 0, 0};
+  RootResult result{NoMove, 0, 0, RootReason::Searched};
 
   // Iterative deepening.
   for (int depth = FirstIterationDepth;; depth += IterationDepthStep) {
@@ -125,6 +140,13 @@ RootResult searchRoot(Position& position) {
     if (best == NoMove) best = candidates.cells[candidates.cursor];
     if (remaining == 1) {
       result.move = candidates.cells[candidates.cursor];
+      result.reason = RootReason::OnlyMove;
+      return result;
+    }
+    // Limits that allow no search: the first iteration's first move, unsearched.
+    if (limits.maxDepth < FirstIterationDepth) {
+      result.move = best;
+      result.reason = RootReason::NotSearched;
       return result;
     }
 
@@ -165,25 +187,28 @@ RootResult searchRoot(Position& position) {
     }
     result.value = alpha;
     result.depth = depth;
-    if (searchControl.observer)
-      searchControl.observer->iterationDone({best, alpha, depth}, position);
+    if (limits.observer)
+      limits.observer->iterationDone({best, alpha, depth, RootReason::Searched}, position);
 
     // The search already reaches the decided end of the game, or of the board.
-    if (depth / PlyDepth >= distanceToEnd(alpha, stones)) break;
+    if (reachesEnd(depth, alpha, stones)) break;
     // No new iteration after the soft deadline.
-    if (searchControl.useClock && monotonicNanos() >= searchControl.softDeadline) break;
+    if (limits.useClock && monotonicNanos() >= limits.softDeadline) break;
     // Up to the last iteration depth.
-    if (depth + IterationDepthStep > searchControl.maxDepth) break;
+    if (depth + IterationDepthStep > limits.maxDepth) break;
   }
   // The best move of the last completed iteration.
   result.move = best;
   return result;
 }
 
-CellIndex chooseMove(Position& position) {
-  RootResult& result = searchControl.lastSearch;
-  result = position.history.empty() ? RootResult{centreCell, 0, 0} : searchRoot(position);
-  return result.move;
+RootResult chooseMove(Position& position, const SearchLimits& limits) {
+  const RunningSearch running(limits);
+  const RootResult result = position.history.empty()
+                                ? RootResult{centreCell, 0, 0, RootReason::FirstStone}
+                                : searchRoot(position, limits);
+  if (limits.observer) limits.observer->searchDone(result, position);
+  return result;
 }
 
 }  // namespace vireo

@@ -1,68 +1,49 @@
 #include "search/study.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "hashing/transposition.h"
 #include "position/evaluation.h"
 #include "position/move_list.h"
 #include "position/threat_map.h"
 #include "search/defence.h"
+#include "search/move_picker.h"
 #include "search/search.h"
-#include "search/ordering.h"
+#include "search/stack.h"
 
 namespace vireo {
 
 namespace {
 
-bool hasLiveFour(const Position& position, Player player) {
-  return firstFourCompletion(position, player) != NoMove;
-}
-
-/// The move a node of `kind` for `mover` selects first when it has no table move: among its
-/// candidates (those that answer the other side's double-four cells, when it has some), the
-/// greatest key; NoMove when none is left.
-CellIndex firstSelectedMove(const Position& position, Player mover, NodeKind kind) {
-  MoveList list;
-  buildMoveList(list, position);
-  ThreatMap own, other;
-  buildThreatMap(own, position, mover);
-  buildThreatMap(other, position, otherPlayer(mover));
-  if (other.groupCount > 0 && keepDefences(list, other, own) == 0) return NoMove;
-  if (list.cursor >= list.searchEnd) return NoMove;
-  GainTable gains;
-  if (mover == Engine)
-    computeEngineGain(gains, position);
+/// The move that the picker of a node of `kind` for `mover` selects first when it has no
+/// table move and no four to block: among its candidates (those that answer the other
+/// side's double-four cells, when it has some), the first scan's; NoMove when none is left.
+template <Player Mover, NodeKind Kind>
+CellIndex firstPicked(const Position& position) {
+  const auto node = std::make_unique<SearchPly>();
+  buildMoveList(node->moves, position);
+  ThreatMap& own = node->copyOf(Mover);
+  ThreatMap& other = node->copyOf(otherPlayer(Mover));
+  buildThreatMap(own, position, Mover);
+  buildThreatMap(other, position, otherPlayer(Mover));
+  node->setThreats(Mover, own);
+  node->setThreats(otherPlayer(Mover), other);
+  if (other.groupCount > 0 && keepDefences(node->moves, other, own) == 0) return NoMove;
+  if constexpr (Mover == Engine)
+    computeEngineGain(node->gainsOf(Mover), position);
   else
-    computeOpponentGain(gains, position);
-  SelectionOrder order(list, gains, own, kind == FullNode ? FullFourBonus : ScoutFourBonus);
-  return order.pick(list);
+    computeOpponentGain(node->gainsOf(Mover), position);
+  // The depths only say how deep the children go, which the first pick does not ask.
+  return MovePicker<Mover, Kind>(*node, NoMove, NoMove, HorizonDepth, HorizonDepth).next().cell;
 }
 
-/// The position's own decided table entry, as the root would play it.
-const TableEntry* decidedEntry(Position& position) {
-  const std::uint64_t hash = positionHash(position).hash;
-  const TableEntry& entry = slotFor(hash);
-  const bool decided = entry.lower >= DecisiveValue || entry.lower <= -DecisiveValue;
-  if (entryMatches(entry, hash, staticEvaluation(position)) && entry.lower == entry.upper &&
-      entry.move < CellCount && decided)
-    return &entry;
-  return nullptr;
-}
-
-/// Why searchRoot answered `move` without a search, in the order of its tests.
-ForcedReason reasonOf(Position& position, CellIndex move) {
-  if (hasLiveFour(position, Engine)) return ForcedReason::Five;
-  if (hasLiveFour(position, Opponent)) return ForcedReason::Block;
-  ThreatMap engineThreats, opponentThreats;
-  buildThreatMap(engineThreats, position, Engine);
-  if (engineThreats.groupCount > 0 && engineThreats.groups[0].owner != NoMove)
-    return ForcedReason::DoubleFour;
-  if (decidedEntry(position)) return ForcedReason::Known;
-  buildThreatMap(opponentThreats, position, Opponent);
-  if (opponentThreats.groupCount > 0 && !defusesEveryGroup(opponentThreats, move) &&
-      !hasPartner(engineThreats, move))
-    return ForcedReason::PartialDefence;
-  return ForcedReason::OnlyMove;
+CellIndex firstSelectedMove(const Position& position, Player mover, NodeKind kind) {
+  if (mover == Engine)
+    return kind == FullNode ? firstPicked<Engine, FullNode>(position)
+                            : firstPicked<Engine, ScoutNode>(position);
+  return kind == FullNode ? firstPicked<Opponent, FullNode>(position)
+                          : firstPicked<Opponent, ScoutNode>(position);
 }
 
 /// The position after the Engine's `move`, with the other side as the Engine.
@@ -76,86 +57,71 @@ void loadAfterMove(Position& child, const Position& position, CellIndex move) {
   loadStudyPosition(child, board, history);
 }
 
+bool answeredWithoutSearch(RootReason reason) {
+  return reason != RootReason::Searched && reason != RootReason::NotSearched;
+}
+
 /// One study: the forced moves played so far from its root, and what its reports share.
-class Study final : public IterationObserver {
+class Study final : public SearchObserver {
  public:
-  Study(const Position& root, StudyListener* listener)
-      : listener_(listener),
-        rootStones_(root.history.size()),
-        nodes_(searchControl.nodes),
-        start_(monotonicNanos()) {}
+  Study(std::size_t rootStones, std::uint64_t nodes, std::int64_t start,
+        StudyListener* listener = nullptr)
+      : listener_(listener), rootStones_(rootStones), nodes_(nodes), start_(start) {}
 
-  StudyReport run(Position& root, const StudyLimits& limits) {
-    if (hasFive(root, Engine) || hasFive(root, Opponent))
-      return finish(report(NoMove, 0, 0, {}), ForcedReason::GameOver);
-    if (root.history.empty())
-      return finish(report(centreCell, 0, 0, {centreCell}), ForcedReason::FirstStone);
-
-    IterationObserver* const saved = searchControl.observer;
-    const std::int64_t hard = searchControl.hardDeadline, soft = searchControl.softDeadline;
-    searchControl.observer = listener_ ? this : nullptr;
-    StudyReport result;
+  /// The report of `found`, the root's result for `root`: a move answered without a search
+  /// is followed, position by position, by chooseMove under `follow`.
+  StudyReport run(const Position& root, RootResult found, const SearchLimits& follow) {
     Position child;
-    for (Position* position = &root;;) {
-      const RootResult found = searchRoot(*position);
-      if (found.depth > 0 || found.move == NoMove) {
-        result = report(found.move, found.value, found.depth, bestLine(*position, found.move));
-        break;
+    for (const Position* position = &root;;) {
+      if (forced_.empty() && answeredWithoutSearch(found.reason)) reason_ = found.reason;
+      switch (found.reason) {
+        case RootReason::Searched:
+          return report(found.move, found.value, found.depth, bestLine(*position, found.move));
+        case RootReason::NotSearched:
+          // The forced moves lead to a position that needs a search: the outcome is open.
+          return report(NoMove, 0, 0, {});
+        case RootReason::FirstStone:
+        case RootReason::Five:
+          return report(found.move, found.value, 0, {found.move});
+        case RootReason::Known:
+          return report(found.move, found.value, 0, bestLine(*position, found.move));
+        case RootReason::Block:
+        case RootReason::DoubleFour:
+        case RootReason::PartialDefence:
+        case RootReason::OnlyMove:
+          break;
       }
-      // Answered without a search: the value is known, or it is the searched value of what follows.
-      const ForcedReason why = reasonOf(*position, found.move);
-      if (forced_.empty()) reason_ = why;
-      if (why == ForcedReason::Five) {
-        const auto stones = unsigned(position->history.size());
-        result = report(found.move, winValue(stones + 2), 0, {found.move});
-        break;
-      }
-      if (why == ForcedReason::Known) {
-        const Value value = decidedEntry(*position)->lower;
-        result = report(found.move, value, 0, bestLine(*position, found.move));
-        break;
-      }
+      // Forced: what follows tells the value.
       forced_.push_back(found.move);
       loadAfterMove(child, *position, found.move);
       position = &child;
-      searchControl.stopSearch = false;
-      if (limits.followUpMillis > 0) {
-        const std::int64_t now = monotonicNanos();
-        searchControl.hardDeadline = std::min(hard, now + limits.followUpMillis * 1000000);
-        searchControl.softDeadline = std::min(soft, now + limits.followUpMillis / 3 * 1000000);
-      }
+      found = chooseMove(child, follow);
     }
-    searchControl.observer = saved;
-    searchControl.hardDeadline = hard;
-    searchControl.softDeadline = soft;
-    return finish(result, reason_);
   }
 
   void iterationDone(const RootResult& result, const Position& position) override {
-    StudyReport iteration =
-        report(result.move, result.value, result.depth, bestLine(position, result.move));
-    iteration.forced = forced_.empty() ? ForcedReason::None : reason_;
-    listener_->reported(iteration);
+    if (listener_)
+      listener_->reported(
+          report(result.move, result.value, result.depth, bestLine(position, result.move)));
   }
+  void searchDone(const RootResult&, const Position&) override {}
 
  private:
-  /// A result of the position after the forced moves (its own view) as the root's report.
+  /// A result of the position after the forced moves (its own view) as the root's report;
+  /// `depth` 0 with no move after forced moves: nothing decided.
   StudyReport report(CellIndex move, Value value, int depth, std::vector<CellIndex> line) {
     const bool otherSide = forced_.size() % 2 == 1;
     StudyReport r;
     r.move = forced_.empty() ? move : forced_.front();
     r.value = otherSide ? Value(-value) : value;
-    r.depth = depth + PlyDepth * int(forced_.size());
+    const bool open = move == NoMove && !forced_.empty() && depth == 0;
+    r.depth = open ? 0 : depth + PlyDepth * int(forced_.size());
     r.movesToEnd = move == NoMove && forced_.empty() ? 0 : movesToEnd(r.value, rootStones_);
     r.nodes = searchControl.nodes - nodes_;
     r.nanos = monotonicNanos() - start_;
     r.line = forced_;
     r.line.insert(r.line.end(), line.begin(), line.end());
-    return r;
-  }
-
-  StudyReport finish(StudyReport r, ForcedReason reason) {
-    r.forced = reason;
+    r.reason = reason_;
     return r;
   }
 
@@ -164,56 +130,31 @@ class Study final : public IterationObserver {
   std::uint64_t nodes_;
   std::int64_t start_;
   std::vector<CellIndex> forced_;             ///< moves answered without a search, from the root
-  ForcedReason reason_ = ForcedReason::None;  ///< why the root's move needed no search
+  RootReason reason_ = RootReason::Searched;  ///< why the root's move needed no search
 };
 
 }  // namespace
 
-const char* forcedReasonName(ForcedReason reason) {
-  switch (reason) {
-    case ForcedReason::None:
-      return "";
-    case ForcedReason::FirstStone:
-      return "first-stone";
-    case ForcedReason::Five:
-      return "five";
-    case ForcedReason::Block:
-      return "block";
-    case ForcedReason::DoubleFour:
-      return "double-four";
-    case ForcedReason::Known:
-      return "known";
-    case ForcedReason::PartialDefence:
-      return "partial-defence";
-    case ForcedReason::OnlyMove:
-      return "only-move";
-    case ForcedReason::GameOver:
-      return "game-over";
-  }
-  return "";
+Player firstPlayerOfCounts(int moverStones, int otherStones) {
+  return otherStones > moverStones ? Opponent : Engine;
 }
 
 void loadStudyPosition(Position& position, const std::array<std::uint8_t, CellCount>& board,
                        std::span<const CellIndex> history) {
-  const auto own = std::count(board.begin(), board.end(), std::uint8_t(Engine));
-  const auto opp = std::count(board.begin(), board.end(), std::uint8_t(Opponent));
-  const std::uint8_t first = own >= opp ? Engine : Opponent;
+  const auto own = int(std::count(board.begin(), board.end(), std::uint8_t(Engine)));
+  const auto opp = int(std::count(board.begin(), board.end(), std::uint8_t(Opponent)));
+  const std::uint8_t first = firstPlayerOfCounts(own, opp);
   loadPosition(position, PositionSource{board, first, Engine, history});
-}
-
-int movesToEnd(Value value, std::size_t rootStones) {
-  if (value < DecisiveValue && value > -DecisiveValue) return 0;
-  // The ply number (stones + 1) at which the loser is to move, modulo 256; the root's is
-  // rootStones + 1.
-  const int endPly = value > 0 ? WinBase - value : value + WinBase;
-  const int plies = ((endPly - int(rootStones) - 1) % 256 + 256) % 256;
-  return value > 0 ? (plies + 1) / 2 : -(plies / 2);
 }
 
 bool hasFive(const Position& position, Player player) {
   return std::any_of(position.windowCodes.begin(),
                      position.windowCodes.end(),
                      [&](WindowCode code) { return isLive(player, code, 5); });
+}
+
+bool gameIsOver(const Position& position) {
+  return hasFive(position, Engine) || hasFive(position, Opponent);
 }
 
 std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
@@ -252,9 +193,21 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
   return line;
 }
 
-StudyReport studyPosition(Position& position, const StudyLimits& limits, StudyListener* listener) {
-  Study study(position, listener);
-  return study.run(position, limits);
+StudyReport moveReport(const Position& position, const RootResult& result, std::uint64_t nodes,
+                       std::int64_t nanos) {
+  Study study(position.history.size(), searchControl.nodes - nodes, monotonicNanos() - nanos);
+  return study.run(position, result, SearchLimits::answersOnly());
+}
+
+StudyReport studyPosition(Position& position, const SearchLimits& limits, StudyListener* listener) {
+  StudyReport over;
+  over.gameOver = true;
+  if (gameIsOver(position)) return over;
+  Study study(position.history.size(), searchControl.nodes, monotonicNanos(), listener);
+  SearchLimits observed = limits;
+  observed.observer = &study;
+  const RootResult found = chooseMove(position, observed);
+  return study.run(position, found, observed);
 }
 
 }  // namespace vireo

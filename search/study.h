@@ -1,8 +1,8 @@
 #pragma once
 // Searches that study a position instead of playing in a game: any stones, the Engine the
-// side to move; a report after every completed iteration with the best line read back from
-// the transposition table, and for a move found without a search the reason and, where a
-// search of what follows can tell, the decided outcome.
+// side to move; the report of a search with the best line read back from the transposition
+// table, and for a move found without a search the reason and, as far as the moves that
+// follow tell, the decided outcome.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -13,32 +13,19 @@
 
 namespace vireo {
 
-/// Why the move needed no search of its own position.
-enum class ForcedReason : std::uint8_t {
-  None,            ///< the move of a search
-  FirstStone,      ///< the centre of an empty board
-  Five,            ///< it completes a five
-  Block,           ///< it blocks the other side's four
-  DoubleFour,      ///< it makes two fours at once
-  Known,           ///< the table holds the position's decided value
-  PartialDefence,  ///< no move answers all of the other side's double-four cells
-  OnlyMove,        ///< a single candidate is left
-  GameOver,        ///< a five is on the board already: no move
-};
-/// The reason's name in the browser's reports ("five", "block", ...); "" for None.
-const char* forcedReasonName(ForcedReason reason);
-
-/// A study search's result so far, from the view of the side to move at the study's root.
+/// A study's result so far, from the view of the side to move at the study's root.
 struct StudyReport {
   CellIndex move = NoMove;  ///< the move it would play; NoMove when there is none
   int depth = 0;  ///< tenths of a ply: the last completed iteration plus the forced plies before it
   Value value = 0;
   /// Decided values: the side wins in n of its moves (n > 0) or loses in -n; else 0.
   int movesToEnd = 0;
-  std::uint64_t nodes = 0;                   ///< since the study began
-  std::int64_t nanos = 0;                    ///< since the study began
-  std::vector<CellIndex> line;               ///< the best line from the root, legal move by move
-  ForcedReason forced = ForcedReason::None;  ///< why the root's move needed no search
+  std::uint64_t nodes = 0;      ///< since the study began
+  std::int64_t nanos = 0;       ///< since the study began
+  std::vector<CellIndex> line;  ///< the best line from the root, legal move by move
+  /// Why the root's move needed no search; Searched when it was searched.
+  RootReason reason = RootReason::Searched;
+  bool gameOver = false;  ///< a five is on the board already: no move
 };
 
 /// Told of every completed iteration of a study search.
@@ -50,40 +37,45 @@ class StudyListener {
   ~StudyListener() = default;
 };
 
+/// Who began a position of any stone counts: the side with more stones, the side to move
+/// on equal counts. Where a game's counts fit (equal, or the other side one stone ahead) it
+/// is the rule by which the protocol's TURN and BOARD infer the first player; a study takes
+/// any counts.
+Player firstPlayerOfCounts(int moverStones, int otherStones);
+
 /// Loads any stones: board bytes 1 for the side to move (the Engine), 2 for the other; the
-/// history lists every stone in the order to keep. The side that has fewer stones, or the
-/// side to move on equal counts, counts as the one that began (the Zobrist keys follow it).
+/// history lists every stone in the order to keep; who began follows firstPlayerOfCounts
+/// (the Zobrist keys follow it).
 void loadStudyPosition(Position& position, const std::array<std::uint8_t, CellCount>& board,
                        std::span<const CellIndex> history);
 
-/// The number of moves to the decided end that `value` (the side to move's view, at a root
-/// with `rootStones` stones) stands for: n > 0 when that side completes the five with its
-/// n-th move, -n when the other side does with its n-th; 0 for an undecided value.
-int movesToEnd(Value value, std::size_t rootStones);
-
 /// Whether `player` has a five on the board (exactly five under the standard rule).
 bool hasFive(const Position& position, Player player);
+/// Whether either side has a five on the board: no move is left to choose.
+bool gameIsOver(const Position& position);
 
 /// The best line from `first`, a move of the Engine: then, position by position, the five
 /// when the side to move has a four, the block when the other side has one, else the move
 /// of the table entry, while an entry matches its position (hash and evaluation) and names
-/// an empty cell. An entry without a move whose lower bound was raised names the node's
-/// first selected move (the nodes record none for it). The line ends after a move that
-/// completes a five. Empty when `first` is not an empty cell.
+/// an empty cell. An entry without a move whose lower bound was raised names the move the
+/// node's picker selects first (the nodes record none for it). The line ends after a move
+/// that completes a five. Empty when `first` is not an empty cell.
 std::vector<CellIndex> bestLine(const Position& position, CellIndex first);
 
-/// Limits for the positions that follow forced moves: their searches stop by this many
-/// milliseconds after they begin, or at searchControl's deadlines if earlier (0: the
-/// deadlines only).
-struct StudyLimits {
-  std::int64_t followUpMillis = 0;
-};
+/// The report of a game move that chooseMove found for `position` (as loaded) after
+/// `nodes` nodes and `nanos` nanoseconds. After a move that needed no search the moves that
+/// follow are read as far as the root answers them without a search, so that a forced line
+/// ending in a five or a decided table entry tells its outcome; no search runs, and the
+/// table stays as the move left it.
+StudyReport moveReport(const Position& position, const RootResult& result, std::uint64_t nodes,
+                       std::int64_t nanos);
 
-/// Searches the position as chooseMove would, under searchControl's deadlines, depth limit
-/// and clock setting as the caller set them, telling `listener` (may be null) after every
-/// completed iteration. After a move that needed no search the position that follows is
-/// searched in turn, from the other side's view, and so on along forced moves, so that the
-/// report gives the value the forced move leads to. Hands the position back as loaded.
-StudyReport studyPosition(Position& position, const StudyLimits& limits, StudyListener* listener);
+/// An analysis: searches the position as chooseMove would under `limits` (their observer
+/// is not used), telling `listener` (may be null) after every completed iteration. After a
+/// move that needed no search the position that follows is searched in turn under the same
+/// limits, from the other side's view, and so on along forced moves, so that the report
+/// gives the value the forced move leads to. A five on the board ends it at once. Hands the
+/// position back as loaded.
+StudyReport studyPosition(Position& position, const SearchLimits& limits, StudyListener* listener);
 
 }  // namespace vireo

@@ -6,9 +6,10 @@
 //   engine.failure    a plain sentence for people when state is "failed", else null
 //   engine.restart()  a fresh worker: after a failure, or to abandon what it does
 //   engine.play(position, { seconds } | { level })  -> Promise<{ move: [x, y] | null, report }>
-//       a game move: `seconds` per move as the console programs use them, or a level of
+//       a game move: `seconds` per move through the console programs' own move request (a
+//       BOARD block after INFO timeout_turn, the table kept from move to move), or a level of
 //       LEVELS (a fixed search depth); move null when there is none (a five on the board,
-//       or a full board)
+//       or a full board). Stones that no game reaches (a set-up) are searched as given.
 //   engine.hint(position, { seconds } | { level })  -> the same, for the player to move
 //   engine.analyse(position, onIteration)           -> Promise<report | null>
 //       searches without playing until stop() or until the value is decided; onIteration(report)
@@ -40,8 +41,10 @@
 //              (the value was found before), "partial-defence" (nothing answers every double
 //              four), "only-move", "first-stone" (the centre of an empty board) or "game-over"
 //              (a five is on the board: no move). A forced move's value, movesToEnd and pv are
-//              those of a search of the position after it (short in a game move, as long as
-//              the analysis runs in an analysis). }
+//              those of what follows it: in an analysis the search of the position after it;
+//              in a game move the moves that follow as far as they need no search (value,
+//              movesToEnd and depth 0 when that leaves the outcome open). }
+// The worker's messages and the JSON of a report are written in protocol/page_messages.h.
 //
 // threat view = { black: side, white: side }, side = { fours: [shape], threes: [shape],
 //              doubleFours: [[x, y], ...] (cells where one stone makes two fours) },
@@ -65,8 +68,8 @@ export const LEVELS = [
   { name: "Club", depth: 70 },
 ];
 
-const NO_CLOCK = 2147483647;  // time_left: the engine's time is per move only
-const MODE = { move: 0, depth: 1, analysis: 2 };
+/** time_left: the engine's time is per move only. */
+export const NO_CLOCK = 2147483647;
 
 const LOAD_FAILURE = "Vireo's engine could not be loaded: a file of the page is missing or " +
   "damaged. Reload the page, or restart the engine, to try again.";
@@ -192,20 +195,22 @@ export class EngineClient {
     });
   }
 
-  study(position, mode, amount, extra = {}) {
+  /** A search of the position: kind "move" ({ milliseconds } or { depth }) or "analysis". */
+  search(position, kind, limits, extra = {}) {
     if (position.size !== this.size) return Promise.reject(new Error(`This engine plays on the ${this.size}x${this.size} board.`));
-    return this.request({ study: { stones: stonesText(position), mode, amount } }, { side: position.toMove, ...extra });
+    return this.request({ [kind]: { stones: stonesText(position), ...limits } }, { side: position.toMove, ...extra });
   }
 
   async play(position, { seconds = 2, level } = {}) {
-    let report;
+    let limits;
     if (level !== undefined) {
       const chosen = LEVELS[level];
       if (!chosen) throw new Error(`There is no level ${level}.`);
-      report = await this.study(position, MODE.depth, chosen.depth);
+      limits = { depth: chosen.depth };
     } else {
-      report = await this.study(position, MODE.move, Math.max(1, Math.round(seconds * 1000)));
+      limits = { milliseconds: Math.max(0, Math.round(seconds * 1000)) };
     }
+    const report = await this.search(position, "move", limits);
     return { move: report.move, report };
   }
 
@@ -214,7 +219,7 @@ export class EngineClient {
   }
 
   analyse(position, onIteration) {
-    return this.study(position, MODE.analysis, 0, { analysis: true, onIteration });
+    return this.search(position, "analysis", {}, { analysis: true, onIteration });
   }
 
   /** Stops whatever runs by ending the worker (nothing can reach a worker inside a search

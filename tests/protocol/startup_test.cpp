@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "protocol/startup.h"
+#include "limits_seen.h"
 #include "search/control.h"
 
 namespace vireo {
@@ -69,6 +70,7 @@ TEST(IsAbsolutePath, BothPlatformRules) {
 
 class StartUpTest : public ::testing::Test {
  protected:
+  void SetUp() override { frontEnd.observer = &seen; }
   void start(std::vector<const char*> args) {
     const int argc = int(args.size());
     args.push_back(nullptr);
@@ -78,6 +80,7 @@ class StartUpTest : public ::testing::Test {
   std::istringstream input{"ABOUT\n"};
   std::ostringstream output;
   FrontEnd frontEnd{input, output};
+  LimitsSeen seen;
   ProtocolState state = ProtocolState::Idle;
   /// An absolute path to the program on this platform.
   const char* program = PlatformPathRules == PathRules::Windows ? "C:\\engines\\pbrain-Vireo.exe"
@@ -131,7 +134,7 @@ TEST_F(StartUpTest, BenchmarkPlaysOneReplyToTheCentre) {
   EXPECT_EQ(output.str(),
             std::to_string(reply % BoardSize) + "," + std::to_string(reply / BoardSize) + "\n");
   // Budget 30 ms: the deadlines lie 30 and 10 ms after the start.
-  EXPECT_EQ(searchControl.hardDeadline - searchControl.softDeadline, 20 * 1000000);
+  EXPECT_EQ(seen.limits.hardDeadline - seen.limits.softDeadline, 20 * 1000000);
   EXPECT_EQ(input.tellg(), 0);
 }
 
@@ -140,7 +143,7 @@ TEST_F(StartUpTest, BenchmarkTimeLeftLimitsTheBudget) {
   EXPECT_EQ(frontEnd.settings.timeout_turn, 10000);
   EXPECT_EQ(frontEnd.settings.time_left, 1200);
   // min(1200 div 20, 10000) = 60 ms; a third is 20 ms.
-  EXPECT_EQ(searchControl.hardDeadline - searchControl.softDeadline, 40 * 1000000);
+  EXPECT_EQ(seen.limits.hardDeadline - seen.limits.softDeadline, 40 * 1000000);
   EXPECT_EQ(frontEnd.record.history.size(), 2u);
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "search/levels.h"
+#include "search/search.h"
 #include "search/study.h"
 #include "search_helpers.h"
 #include "tools/levels/bots.h"
@@ -90,11 +91,8 @@ TEST_F(LevelsTest, WithoutSlipsALevelPlaysTheEnginesMoveAtItsDepth) {
   Position position = loaded(quietMiddleGame());
   const CellIndex move = levelMove(position, steady, random);
   clearTable();
-  searchControl = SearchControl{};
-  searchControl.useClock = false;
-  searchControl.maxDepth = 50;
   Position again = loaded(quietMiddleGame());
-  EXPECT_EQ(move, studyPosition(again, {}, nullptr).move);
+  EXPECT_EQ(move, chooseMove(again, SearchLimits::toDepth(50)).move);
 }
 
 TEST(Bots, GreedyCompletesThenBlocksThenExtends) {

@@ -258,7 +258,8 @@ TEST_F(NodeTest, ClockIsReadOnlyAboveDepthThirty) {
     parent.play(cellAt(7, 8));
     clearTable();
     searchControl = SearchControl{};
-    searchControl.hardDeadline = 0;  // long past
+    const SearchLimits past = SearchLimits::forBudget(0, 0);  // long past
+    searchControl.limits = &past;
     const std::uint16_t ply = childPly(position);
     const Value v =
         c.full ? parent.full(c.depth, ply, -31000, 31000) : parent.scout(c.depth, ply, 0);
@@ -275,6 +276,7 @@ TEST_F(NodeTest, ClockIsReadOnlyAboveDepthThirty) {
       EXPECT_EQ(slot->depth, c.depth);
       EXPECT_EQ(slot->kind, c.full ? FullNode : ScoutNode);
     }
+    searchControl.limits = &IdleLimits;
   }
 }
 

@@ -82,14 +82,15 @@ TEST_F(RootTest, ImmediateAnswersInOrder) {
     Position position;
     loadPosition(position, c.record);
     searchControl.nodes = 0;
-    EXPECT_EQ(chooseMove(position), StandardRule ? c.standard : c.freestyle);
+    EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move,
+              StandardRule ? c.standard : c.freestyle);
     EXPECT_EQ(searchControl.nodes, 0u);
   }
 }
 
 TEST_F(RootTest, EmptyBoardIsAnsweredWithTheCentreWithoutTouchingTheTable) {
   Position position = positionWith({});
-  EXPECT_EQ(chooseMove(position), centreCell);
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, centreCell);
   EXPECT_EQ(searchControl.nodes, 0u);
   for (std::uint64_t i = 0; i < hashing.count; ++i) ASSERT_EQ(hashing.table[i].check, 0u) << i;
 }
@@ -102,14 +103,14 @@ TEST_F(RootTest, FullBoardGivesNoMoveAndOneEmptyCellIsPlayedAtOnce) {
   }
   Position position;
   loadPosition(position, record);
-  EXPECT_EQ(chooseMove(position), NoMove);
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, NoMove);
   EXPECT_EQ(searchControl.nodes, 0u);
 
   const CellIndex last = cellAt(N / 2, N / 2);
   record.board[last] = Empty;
   record.history.erase(std::find(record.history.begin(), record.history.end(), last));
   loadPosition(position, record);
-  EXPECT_EQ(chooseMove(position), last);
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, last);
   EXPECT_EQ(searchControl.nodes, 0u);
 }
 
@@ -127,7 +128,7 @@ TEST_F(RootTest, FilterWithoutSurvivorPlaysTheCellCoveringMostGroups) {
   addLine(record, 3, 9, 1, 0, 3, Opponent);
   Position position;
   loadPosition(position, record);
-  EXPECT_EQ(chooseMove(position), cellAt(2, 2));
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, cellAt(2, 2));
   EXPECT_EQ(searchControl.nodes, 0u);
 }
 
@@ -143,18 +144,16 @@ TEST_F(RootTest, SingleSurvivorOfTheFilterIsPlayedWithoutSearch) {
   ThreatMap threats;
   buildThreatMap(threats, position, Opponent);
   ASSERT_EQ(threats.groupCount, 2);
-  EXPECT_EQ(chooseMove(position), cellAt(2, 2));
+  EXPECT_EQ(chooseMove(position, SearchLimits::untilDecided()).move, cellAt(2, 2));
   EXPECT_EQ(searchControl.nodes, 0u);
 }
 
 RootResult fixedDepthResult(const GameRecord& record, int depth) {
   clearTable();
   searchControl = SearchControl{};
-  searchControl.useClock = false;
-  searchControl.maxDepth = depth;
   Position position;
   loadPosition(position, record);
-  return searchRoot(position);
+  return searchRoot(position, SearchLimits::toDepth(depth));
 }
 
 TEST_F(RootTest, TableEntryHints) {
@@ -190,14 +189,16 @@ TEST_F(RootTest, TableEntryHints) {
     clearTable();
     slotFor(hash) =
         TableEntry{std::uint32_t(hash >> 32), c.lower, c.upper, eval, c.move, 0, FullNode};
-    // A stop already raised ends the root after its first move, and returns that move since
-    // nothing has been completed yet.
+    // Limits without a search: the move the first iteration would search first, or the
+    // decided entry's.
     searchControl.nodes = 0;
-    searchControl.stopSearch = true;
-    const CellIndex played = chooseMove(position);
-    searchControl.stopSearch = false;
-    EXPECT_EQ(searchControl.nodes == 0, c.played);
-    EXPECT_EQ(played == worst, c.first);
+    const RootResult result = chooseMove(position, SearchLimits::answersOnly());
+    EXPECT_EQ(searchControl.nodes, 0u);
+    EXPECT_EQ(result.reason, c.played ? RootReason::Known : RootReason::NotSearched);
+    if (c.played) {
+      EXPECT_EQ(result.value, c.lower);
+    }
+    EXPECT_EQ(result.move == worst, c.first);
   }
 }
 
@@ -210,10 +211,10 @@ TEST_F(RootTest, ZeroBudgetCompletesExactlyTheFirstIteration) {
     SCOPED_TRACE(run);
     clearTable();
     searchControl = SearchControl{};
-    searchControl.hardDeadline = searchControl.softDeadline = monotonicNanos();
+    const SearchLimits limits = SearchLimits::forBudget(0, monotonicNanos());
     Position position;
     loadPosition(position, record);
-    const RootResult result = searchRoot(position);
+    const RootResult result = searchRoot(position, limits);
     EXPECT_EQ(result.depth, FirstIterationDepth);
     EXPECT_EQ(result.move, fixed.move);
     EXPECT_EQ(result.value, fixed.value);
@@ -227,12 +228,12 @@ TEST_F(RootTest, HardDeadlineInTheSecondIterationKeepsTheFirstIterationsMove) {
   const RootResult first = fixedDepthResult(record, FirstIterationDepth);
   clearTable();
   searchControl = SearchControl{};
-  searchControl.hardDeadline = monotonicNanos();
-  searchControl.softDeadline = searchControl.hardDeadline + 3600'000'000'000;
+  SearchLimits limits = SearchLimits::forBudget(3600'000, monotonicNanos());
+  limits.hardDeadline = limits.softDeadline - 1200'000'000'000;  // the start: now
   Position position;
   loadPosition(position, record);
   const Position loaded = position;
-  const RootResult result = searchRoot(position);
+  const RootResult result = searchRoot(position, limits);
   EXPECT_TRUE(searchControl.stopSearch);
   EXPECT_EQ(result.move, first.move);
   EXPECT_EQ(result.depth, FirstIterationDepth);
@@ -263,10 +264,63 @@ TEST_F(RootTest, DeepeningEndsOnceItReachesAProvenFive) {
   addLine(record, 6, 5, 0, 0, 1, Opponent);
   Position position;
   loadPosition(position, record);
-  const RootResult result = searchRoot(position);
+  const RootResult result = searchRoot(position, SearchLimits::untilDecided());
   EXPECT_EQ(result.move, cellAt(4, 5));
   EXPECT_EQ(result.value, winValue(7 + 6));
   EXPECT_EQ(result.depth, 50);
+}
+
+// Every way the root answers carries its reason, and the value it knows.
+TEST_F(RootTest, TheRootSaysWhy) {
+  struct Case {
+    const char* name;
+    GameRecord record;
+    RootReason reason;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"empty board", GameRecord{}, RootReason::FirstStone});
+  {
+    GameRecord r;
+    addLine(r, 2, 2, 1, 0, 4, Engine);
+    addLine(r, 1, 2, 0, 0, 1, Opponent);
+    addLine(r, 9, 9, 1, 0, 3, Opponent);
+    cases.push_back({"own four", r, RootReason::Five});
+  }
+  {
+    GameRecord r;
+    addLine(r, 2, 8, 1, 0, 4, Opponent);
+    addLine(r, 1, 8, 0, 0, 1, Engine);
+    addLine(r, 9, 2, 0, 1, 2, Engine);
+    cases.push_back({"other side's four", r, RootReason::Block});
+  }
+  {
+    GameRecord r = openThreeInRowTwo();
+    addLine(r, 3, 9, 1, 0, 3, Opponent);
+    cases.push_back({"no cell defuses every group", r, RootReason::PartialDefence});
+  }
+  {
+    GameRecord r = openThreeInRowTwo();
+    addLine(r, 2, 3, 0, 1, 3, Opponent);
+    addLine(r, 2, 6, 0, 0, 1, Engine);
+    cases.push_back({"one cell defuses both groups", r, RootReason::OnlyMove});
+  }
+  cases.push_back({"quiet", quietMiddleGame(), RootReason::Searched});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearTable();
+    Position position;
+    loadPosition(position, c.record);
+    const RootResult result = chooseMove(position, SearchLimits::toDepth(50));
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_LT(result.move, CellCount);
+    const bool searched = c.reason == RootReason::Searched;
+    EXPECT_EQ(result.depth, searched ? 50 : 0);
+    if (c.reason == RootReason::Five) {
+      EXPECT_EQ(result.value, winValue(unsigned(c.record.history.size()) + 2));
+    } else if (!searched) {
+      EXPECT_EQ(result.value, 0);
+    }
+  }
 }
 
 }  // namespace

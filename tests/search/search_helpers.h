@@ -43,14 +43,13 @@ inline void addLine(GameRecord& record, int x, int y, int dx, int dy, int count,
   }
 }
 
-/// Every test starts with a small cleared table and a search control without a clock.
+/// Every test starts with a small cleared table and a fresh search control (no clock).
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(resizeTable(std::uint64_t(1) << 22));
     clearTable();
     searchControl = SearchControl{};
-    searchControl.useClock = false;
   }
 };
 

@@ -27,7 +27,7 @@ void swapSides(GameRecord& record) {
 }
 
 TEST_F(SelfPlay, MovesAreEmptyCellsAndThePositionIsRestored) {
-  searchControl.maxDepth = 50;
+  const SearchLimits limits = SearchLimits::toDepth(50);
   std::mt19937_64 rng(2024);
   int moves = 0;
   for (int game = 0; game < 8; ++game) {
@@ -46,7 +46,7 @@ TEST_F(SelfPlay, MovesAreEmptyCellsAndThePositionIsRestored) {
       loadPosition(position, record);
       if (gameOver(position)) break;
       const Position loaded = position;
-      const RootResult result = searchRoot(position);
+      const RootResult result = searchRoot(position, limits);
       ASSERT_LT(result.move, CellCount);
       ASSERT_EQ(record.board[result.move], Empty);
       ASSERT_EQ(position.board, loaded.board);

@@ -16,10 +16,9 @@ TEST_F(StackTest, RootSearchAllocatesItsStackOnly) {
   loadPosition(position, quietMiddleGame());
   for (const int depth : {30, 70, 110}) {
     clearTable();
-    searchControl.maxDepth = depth;
     searchControl.nodes = 0;
     const std::size_t before = heapAllocations();
-    const RootResult result = searchRoot(position);
+    const RootResult result = searchRoot(position, SearchLimits::toDepth(depth));
     EXPECT_EQ(heapAllocations() - before, 1u) << "depth " << depth;
     EXPECT_GT(result.depth, 0);
     EXPECT_GT(searchControl.nodes, 100u);

@@ -56,25 +56,23 @@ void expectLegalLine(const Position& position, const std::vector<CellIndex>& lin
   }
 }
 
-void fixedDepth(int depth) {
+SearchLimits fixedDepth(int depth) {
   searchControl = SearchControl{};
-  searchControl.useClock = false;
-  searchControl.maxDepth = depth;
+  return SearchLimits::toDepth(depth);
 }
 
 TEST_F(StudyTest, ReportsEveryIterationWithALegalBestLine) {
   Position position = loaded(openPosition());
   const Position before = position;
-  fixedDepth(90);
   Reports reports;
-  const StudyReport result = studyPosition(position, {}, &reports);
+  const StudyReport result = studyPosition(position, fixedDepth(90), &reports);
 
   ASSERT_EQ(reports.all.size(), 4u);  // depths 30, 50, 70, 90
   for (std::size_t i = 0; i < reports.all.size(); ++i) {
     SCOPED_TRACE(i);
     const StudyReport& r = reports.all[i];
     EXPECT_EQ(r.depth, FirstIterationDepth + int(i) * IterationDepthStep);
-    EXPECT_EQ(r.forced, ForcedReason::None);
+    EXPECT_EQ(r.reason, RootReason::Searched);
     ASSERT_FALSE(r.line.empty());
     EXPECT_EQ(r.line.front(), r.move);
     expectLegalLine(position, r.line);
@@ -96,20 +94,17 @@ TEST_F(StudyTest, ListeningChangesNoNodeOfTheSearch) {
   const GameRecord record = quietMiddleGame();
   Position position;
   loadPosition(position, record);
-  fixedDepth(70);
-  const RootResult plain = searchRoot(position);
+  const RootResult plain = searchRoot(position, fixedDepth(70));
   const std::uint64_t plainNodes = searchControl.nodes;
 
   clearTable();
   Position studied = loaded(record);
-  fixedDepth(70);
   Reports reports;
-  const StudyReport result = studyPosition(studied, {}, &reports);
+  const StudyReport result = studyPosition(studied, fixedDepth(70), &reports);
   EXPECT_EQ(searchControl.nodes, plainNodes);
   EXPECT_EQ(result.move, plain.move);
   EXPECT_EQ(result.value, plain.value);
   EXPECT_EQ(result.depth, plain.depth);
-  EXPECT_EQ(searchControl.observer, nullptr);
 }
 
 TEST_F(StudyTest, BestLineStopsWhereTheTableKnowsNothing) {
@@ -163,7 +158,7 @@ TEST_F(StudyTest, BestLineFollowsFoursWithoutTheTable) {
 struct ForcedCase {
   const char* name;
   GameRecord record;
-  ForcedReason reason;
+  RootReason reason;
   CellIndex move;
   int movesToEnd;  ///< as the report must give it
 };
@@ -175,14 +170,14 @@ TEST_F(StudyTest, ForcedMovesReportTheirReasonAndOutcome) {
     addLine(r, 4, 4, 1, 0, 4, Engine);
     addLine(r, 3, 4, 0, 0, 1, Opponent);
     addLine(r, 4, 9, 1, 0, 3, Opponent);
-    cases.push_back({"own four: five now", r, ForcedReason::Five, cellAt(8, 4), 1});
+    cases.push_back({"own four: five now", r, RootReason::Five, cellAt(8, 4), 1});
   }
   {
     // An open four of the other side: one end blocked, the other completes.
     GameRecord r;
     addLine(r, 4, 4, 1, 0, 4, Opponent);
     addLine(r, 4, 9, 1, 0, 3, Engine);
-    cases.push_back({"open four against: lost in 1", r, ForcedReason::Block, cellAt(3, 4), -1});
+    cases.push_back({"open four against: lost in 1", r, RootReason::Block, cellAt(3, 4), -1});
   }
   {
     // Two threes of the engine crossing at (6,6): two fours at once, the five next.
@@ -193,7 +188,7 @@ TEST_F(StudyTest, ForcedMovesReportTheirReasonAndOutcome) {
     addLine(r, 6, 2, 0, 0, 1, Opponent);
     addLine(r, 12, 12, 1, 0, 3, Opponent);
     addLine(r, 12, 0, 0, 0, 1, Opponent);
-    cases.push_back({"double four: wins in 2", r, ForcedReason::DoubleFour, cellAt(6, 6), 2});
+    cases.push_back({"double four: wins in 2", r, RootReason::DoubleFour, cellAt(6, 6), 2});
   }
   {
     // The other side's four blocked at (8,4), and its open three in column 12 then wins.
@@ -203,24 +198,24 @@ TEST_F(StudyTest, ForcedMovesReportTheirReasonAndOutcome) {
     addLine(r, 12, 6, 0, 1, 3, Opponent);
     for (const auto& [x, y] : {std::pair{0, 14}, {14, 0}, {14, 14}, {0, 9}, {9, 14}})
       addLine(r, x, y, 0, 0, 1, Engine);
-    cases.push_back({"block, then the open three wins", r, ForcedReason::Block, cellAt(8, 4), -2});
+    cases.push_back({"block, then the open three wins", r, RootReason::Block, cellAt(8, 4), -2});
   }
   {
     GameRecord r;
     addLine(r, 4, 4, 1, 0, 5, Opponent);
     addLine(r, 4, 9, 1, 0, 4, Engine);
-    cases.push_back({"five on the board", r, ForcedReason::GameOver, NoMove, 0});
+    cases.push_back({"five on the board", r, RootReason::Searched, NoMove, 0});
   }
-  cases.push_back({"empty board", GameRecord{}, ForcedReason::FirstStone, centreCell, 0});
+  cases.push_back({"empty board", GameRecord{}, RootReason::FirstStone, centreCell, 0});
 
   for (const ForcedCase& c : cases) {
     SCOPED_TRACE(c.name);
     clearTable();
     Position position = loaded(c.record);
-    fixedDepth(70);
     Reports reports;
-    const StudyReport result = studyPosition(position, {}, &reports);
-    EXPECT_EQ(result.forced, c.reason);
+    const StudyReport result = studyPosition(position, fixedDepth(70), &reports);
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(result.gameOver, c.move == NoMove);
     EXPECT_EQ(result.move, c.move);
     EXPECT_EQ(result.movesToEnd, c.movesToEnd);
     if (c.move != NoMove) {
@@ -237,8 +232,26 @@ TEST_F(StudyTest, ForcedMovesReportTheirReasonAndOutcome) {
     // The reports during the search of what follows carry the first forced move and reason.
     for (const StudyReport& r : reports.all) {
       EXPECT_EQ(r.move, c.move);
-      EXPECT_EQ(r.forced, c.reason);
+      EXPECT_EQ(r.reason, c.reason);
     }
+  }
+}
+
+TEST(FirstPlayerOfCounts, MoreStonesBeganTheMoverOnEqualCounts) {
+  // Where a game's counts fit, as TURN and BOARD infer it: equal counts, the mover began;
+  // the other side one stone ahead, it began. Any other counts: the side with more.
+  const struct {
+    int mover, other;
+    Player first;
+  } cases[] = {{0, 0, Engine},
+               {4, 4, Engine},
+               {3, 4, Opponent},
+               {0, 3, Opponent},
+               {5, 2, Engine},
+               {1, 0, Engine}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mover << " / " << c.other);
+    EXPECT_EQ(firstPlayerOfCounts(c.mover, c.other), c.first);
   }
 }
 
@@ -246,32 +259,48 @@ TEST_F(StudyTest, AnySetUpWithEitherSideToMove) {
   // Three black stones and no white one, white to move (the engine): still searched.
   GameRecord r = recordWith({{7, 7, Opponent}, {8, 7, Opponent}, {10, 10, Opponent}});
   Position position = loaded(r);
-  fixedDepth(50);
-  const StudyReport result = studyPosition(position, {}, nullptr);
+  const StudyReport result = studyPosition(position, fixedDepth(50), nullptr);
   ASSERT_LT(result.move, CellCount);
   EXPECT_EQ(position.board[result.move], Empty);
   EXPECT_EQ(result.depth, 50);
   EXPECT_EQ(position.firstPlayer, Opponent);
 }
 
-TEST_F(StudyTest, FollowUpOfAForcedMoveKeepsToItsTime) {
-  // The block is forced; the position after it is searched on the clock for at most 50 ms.
-  GameRecord r = quietMiddleGame();
-  addLine(r, 2, 2, 1, 0, 4, Opponent);
-  addLine(r, 1, 2, 0, 0, 1, Engine);
-  addLine(r, 12, 12, 1, 1, 3, Engine);
-  Position position = loaded(r);
-  searchControl = SearchControl{};
-  searchControl.hardDeadline = monotonicNanos() + 3600'000'000'000;
-  searchControl.softDeadline = searchControl.hardDeadline;
-  const std::int64_t start = monotonicNanos();
-  StudyLimits limits;
-  limits.followUpMillis = 50;
-  const StudyReport result = studyPosition(position, limits, nullptr);
-  EXPECT_EQ(result.forced, ForcedReason::Block);
-  EXPECT_EQ(result.move, cellAt(6, 2));
-  EXPECT_GT(result.depth, PlyDepth);
-  EXPECT_LT(monotonicNanos() - start, 2'000'000'000);  // generous: the follow-up stops at 50 ms
+TEST_F(StudyTest, AGameMovesReportAfterAForcedMoveSearchesNothing) {
+  // The block is forced. In a game its report reads on only as far as moves answered
+  // without a search go: through the five that follows the block of an open four, not
+  // into the search that the position after a closed four's block needs.
+  struct Case {
+    const char* name;
+    GameRecord record;
+    CellIndex block;
+    int movesToEnd;
+    std::size_t line;
+  };
+  GameRecord openFour;
+  addLine(openFour, 4, 4, 1, 0, 4, Opponent);
+  addLine(openFour, 4, 9, 1, 0, 3, Engine);
+  GameRecord closedFour;
+  addLine(closedFour, 4, 4, 1, 0, 4, Opponent);
+  addLine(closedFour, 3, 4, 0, 0, 1, Engine);
+  addLine(closedFour, 6, 8, 1, 1, 2, Engine);
+  for (const Case& c : {Case{"open four: lost in 1", openFour, cellAt(3, 4), -1, 2},
+                        Case{"closed four: the rest is open", closedFour, cellAt(8, 4), 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    clearTable();
+    Position position = loaded(c.record);
+    searchControl = SearchControl{};
+    const RootResult found = chooseMove(position, SearchLimits::forBudget(50, monotonicNanos()));
+    ASSERT_EQ(found.reason, RootReason::Block);
+    const StudyReport report = moveReport(position, found, 0, 0);
+    EXPECT_EQ(report.move, c.block);
+    EXPECT_EQ(report.reason, RootReason::Block);
+    EXPECT_EQ(report.movesToEnd, c.movesToEnd);
+    EXPECT_EQ(report.line.size(), c.line);
+    EXPECT_EQ(report.depth, c.movesToEnd == 0 ? 0 : PlyDepth);
+    EXPECT_EQ(searchControl.nodes, 0u);
+    for (std::uint64_t i = 0; i < hashing.count; ++i) ASSERT_EQ(hashing.table[i].check, 0u) << i;
+  }
 }
 
 // Threat view fixtures, in row 5 from column 3: '.' empty, 'X' the engine, 'O' the other side.

@@ -101,8 +101,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vireo-bench: cannot allocate the transposition table\n");
     return 2;
   }
-  searchControl.useClock = false;
-  searchControl.maxDepth = options.depth;
+  const SearchLimits limits = SearchLimits::toDepth(options.depth);
 
   static Position position;
   std::uint64_t totalNodes = 0;
@@ -122,11 +121,9 @@ int main(int argc, char** argv) {
     }
     clearTable();
     searchControl.nodes = 0;
-    searchControl.stopSearch = false;
     loadPosition(position, *record);
     const std::int64_t start = monotonicNanos();
-    RootResult result{centreCell, 0, 0};
-    if (!position.history.empty()) result = searchRoot(position);
+    const RootResult result = chooseMove(position, limits);
     const std::int64_t nanos = monotonicNanos() - start;
     totalNodes += searchControl.nodes;
     totalNanos += nanos;
@@ -135,8 +132,9 @@ int main(int argc, char** argv) {
         std::printf("%3zu  move %2d,%-2d", i + 1, result.move % BoardSize, result.move / BoardSize);
       else
         std::printf("%3zu  move none ", i + 1);
+      // The value of the search: 0 for a move answered without one.
       std::printf("  value %6d  depth %3d  nodes %12" PRIu64 "  time %8.1f ms\n",
-                  result.value,
+                  result.reason == RootReason::Searched ? result.value : 0,
                   result.depth,
                   searchControl.nodes,
                   double(nanos) / 1e6);

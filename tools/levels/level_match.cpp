@@ -22,6 +22,7 @@
 #include "hashing/transposition.h"
 #include "search/control.h"
 #include "search/levels.h"
+#include "search/search.h"
 #include "search/study.h"
 #include "tools/levels/bots.h"
 
@@ -131,21 +132,11 @@ CellIndex chooseFor(Contender& player, const std::array<std::uint8_t, CellCount>
     swapTable(player);
     return move;
   }
-  searchControl.stopSearch = false;
-  StudyLimits limits;
-  if (player.limit.kind == Kind::Depth) {
-    searchControl.useClock = false;
-    searchControl.maxDepth = player.limit.depth;
-  } else {
-    const auto budget = std::int64_t(player.limit.seconds * 1000);
-    const std::int64_t now = monotonicNanos();
-    searchControl.useClock = true;
-    searchControl.maxDepth = LastIterationDepth;
-    searchControl.hardDeadline = now + budget * 1000000;
-    searchControl.softDeadline = now + budget / 3 * 1000000;
-    limits.followUpMillis = std::min<std::int64_t>(budget, 300);
-  }
-  const CellIndex move = studyPosition(position, limits, nullptr).move;
+  const SearchLimits limits =
+      player.limit.kind == Kind::Depth
+          ? SearchLimits::toDepth(player.limit.depth)
+          : SearchLimits::forBudget(std::int64_t(player.limit.seconds * 1000), monotonicNanos());
+  const CellIndex move = chooseMove(position, limits).move;
   swapTable(player);
   return move;
 }

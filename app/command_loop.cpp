@@ -1,2 +1,0 @@
-// Empty: the command loop is protocol/command_loop.cpp, in the protocol library. The browser
-// build (web/CMakeLists.txt) still lists this file among its sources.
