@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <sstream>
+#include <random>
 #include <string>
 
 #include "protocol/command_loop.h"
@@ -19,6 +20,7 @@
 #include "protocol/move_request.h"
 #include "protocol/page_messages.h"
 #include "search/control.h"
+#include "search/levels.h"
 #include "search/search.h"
 #include "search/study.h"
 #include "search/threat_view.h"
@@ -36,7 +38,8 @@ EM_JS(void, postIteration, (const char* json), {
 class MoveReports final : public SearchObserver, public StudyListener {
  public:
   MoveReports() : nodes_(searchControl.nodes), start_(monotonicNanos()) {}
-  void iterationDone(const RootResult& result, const Position& position) override {
+  void iterationDone(const RootResult& result, const RootCandidates&,
+                     const Position& position) override {
     postIteration(reportJson(report(result, position)).c_str());
   }
   void searchDone(const RootResult& result, const Position& position) override {
@@ -110,11 +113,13 @@ EMSCRIPTEN_KEEPALIVE const char* vireoSend(const char* text) {
   return replies.c_str();
 }
 
-/// A game move for the stones: at `milliseconds` per move (depth 0) as the console programs
-/// play it, through their move request, or at a fixed `depth` in tenths of a ply (a level).
-/// Stones that no game reaches (a set-up) are searched with the same limits from the
-/// position as given. Returns the report as JSON, or {"error": ...}. Needs START first.
-EMSCRIPTEN_KEEPALIVE const char* vireoMove(const char* text, int milliseconds, int depth) {
+/// A game move for the stones: at `milliseconds` per move as the console programs play it,
+/// through their move request, or (`level` 0 and up) the move of that playing level with its
+/// slips drawn from `seed`. Stones that no game reaches (a set-up) are searched with the same
+/// limits from the position as given. Returns the report as JSON, or {"error": ...}. Needs
+/// START first.
+EMSCRIPTEN_KEEPALIVE const char* vireoMove(const char* text, int milliseconds, int level,
+                                           int seed) {
   static std::string json;
   const std::optional<PageStones> stones = loadStones(text, json, true);
   if (!stones) return json.c_str();
@@ -122,15 +127,22 @@ EMSCRIPTEN_KEEPALIVE const char* vireoMove(const char* text, int milliseconds, i
   MoveReports reports;
   if (gameIsOver(frontEnd.position)) {
     reports.last.gameOver = true;
-  } else if (depth == 0 && fitsGame(*stones)) {
+  } else if (level >= 0) {
+    std::mt19937_64 random(std::uint32_t(seed));
+    const PlayingLevel& chosen =
+        PlayingLevels[std::min<std::size_t>(level, PlayingLevels.size() - 1)];
+    const RootResult found = levelMove(frontEnd.position, chosen, random);
+    reports.searchDone(found, frontEnd.position);
+    // A slip is played as it is: no value to tell.
+    if (found.reason == RootReason::NotSearched) reports.last.move = found.move;
+  } else if (fitsGame(*stones)) {
     frontEnd.observer = &reports;
     runCommands(moveCommands(*stones, milliseconds));
     frontEnd.observer = nullptr;
   } else {
     // The same settings and so the same limits as the move request's.
-    if (depth == 0) runCommands(timeoutCommand(milliseconds));
-    SearchLimits limits =
-        depth > 0 ? SearchLimits::toDepth(depth) : moveLimits(frontEnd, monotonicNanos());
+    runCommands(timeoutCommand(milliseconds));
+    SearchLimits limits = moveLimits(frontEnd, monotonicNanos());
     chooseMove(frontEnd.position, limits.observedBy(&reports));
   }
   json = reportJson(reports.last);
@@ -138,14 +150,16 @@ EMSCRIPTEN_KEEPALIVE const char* vireoMove(const char* text, int milliseconds, i
 }
 
 /// Searches the stones without playing, posting a report after every completed iteration,
-/// until the value is decided or the worker is ended; returns the last report as JSON, or
-/// {"error": ...}. Needs START first.
-EMSCRIPTEN_KEEPALIVE const char* vireoAnalyse(const char* text) {
+/// with exact values for the `candidates` best moves (1 to MaxCandidates), until the value
+/// is decided or the worker is ended; returns the last report as JSON, or {"error": ...}.
+/// Needs START first.
+EMSCRIPTEN_KEEPALIVE const char* vireoAnalyse(const char* text, int candidates) {
   static std::string json;
   if (!loadStones(text, json, true)) return json.c_str();
   MoveReports reports;
-  json =
-      reportJson(studyPosition(engine().frontEnd.position, SearchLimits::untilDecided(), &reports));
+  json = reportJson(studyPosition(engine().frontEnd.position,
+                                  SearchLimits::untilDecided().withCandidates(candidates),
+                                  &reports));
   return json.c_str();
 }
 

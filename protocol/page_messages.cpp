@@ -151,10 +151,21 @@ std::string reportJson(const StudyReport& report) {
   if (*forced) {
     out += ",\"forced\":\"";
     out += forced;
-    out += "\"}";
+    out += "\"";
   } else {
-    out += ",\"forced\":null}";
+    out += ",\"forced\":null";
   }
+  out += ",\"candidates\":[";
+  for (std::size_t i = 0; i < report.candidates.size(); ++i) {
+    const StudyCandidate& c = report.candidates[i];
+    out += i > 0 ? ",{\"move\":" : "{\"move\":";
+    appendCell(out, c.move);
+    out += ",\"value\":" + std::to_string(c.value) +
+           ",\"movesToEnd\":" + std::to_string(c.movesToEnd) + ",\"pv\":";
+    appendCells(out, c.line);
+    out += '}';
+  }
+  out += "]}";
   return out;
 }
 

@@ -6,8 +6,11 @@
 // Messages to the worker (each with the id its answer carries):
 //   { id, text }                  complete protocol lines (START, INFO, ...): the replies
 //   { id, move: { stones, milliseconds } }  a game move on the programs' move path
-//   { id, move: { stones, depth } }         a game move at a fixed depth (a level)
-//   { id, analysis: { stones } }  a search that plays nothing, until decided or stopped
+//   { id, move: { stones, level, seed } }   a game move of a playing level (PlayingLevels),
+//                                 its slips drawn from `seed`
+//   { id, analysis: { stones, candidates } }  a search that plays nothing, until decided
+//                                 or stopped, with exact values for the `candidates` best
+//                                 moves (1 to MaxCandidates)
 //   { id, threats: { stones } }   the threat view
 // Messages from the worker:
 //   { ready: true } once the module is loaded; { error } when it cannot be;
@@ -19,7 +22,9 @@
 // stones: "x,y,side;..." in the order of the game, side 1 the side to move, 2 the other.
 // report: the keys ReportKeys, in that order: move [x, y] or null; depth in plies; value and
 // movesToEnd from the side to move's view; nodes; nps; ms, milliseconds with one decimal;
-// pv [[x, y], ...]; forced null after a search, else the reason's name (forcedName).
+// pv [[x, y], ...]; forced null after a search, else the reason's name (forcedName);
+// candidates [{ move, value, movesToEnd, pv }] (CandidateKeys), best first, when an analysis
+// asked for more than one, else [].
 // view side: { fours, threes: [{ stones, complete, answer: [[x, y], ...], open }],
 //              doubleFours: [[x, y], ...] }.
 #include <array>
@@ -36,12 +41,18 @@
 namespace vireo {
 
 /// The keys of a report, in the order reportJson writes them.
-inline constexpr std::array<std::string_view, 9> ReportKeys = {
-    "move", "depth", "value", "movesToEnd", "nodes", "nps", "ms", "pv", "forced"};
+inline constexpr std::array<std::string_view, 10> ReportKeys = {
+    "move", "depth", "value", "movesToEnd", "nodes", "nps", "ms", "pv", "forced", "candidates"};
+/// The keys of a candidate of a report, in order.
+inline constexpr std::array<std::string_view, 4> CandidateKeys = {
+    "move", "value", "movesToEnd", "pv"};
 /// The keys of the messages to the worker, and of a move's limits.
 inline constexpr std::array<std::string_view, 5> ToWorkerKeys = {
     "id", "text", "move", "analysis", "threats"};
-inline constexpr std::array<std::string_view, 3> MoveKeys = {"stones", "milliseconds", "depth"};
+inline constexpr std::array<std::string_view, 4> MoveKeys = {
+    "stones", "milliseconds", "level", "seed"};
+/// The keys of an analysis's limits.
+inline constexpr std::array<std::string_view, 2> AnalysisKeys = {"stones", "candidates"};
 /// The keys of the messages from the worker.
 inline constexpr std::array<std::string_view, 7> FromWorkerKeys = {
     "ready", "error", "id", "replies", "iteration", "result", "threats"};

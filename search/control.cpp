@@ -52,6 +52,18 @@ SearchLimits SearchLimits::answersOnly() {
   return limits;
 }
 
+SearchLimits& SearchLimits::withCandidates(int k) {
+  candidates = std::clamp(k, 1, MaxCandidates);
+  return *this;
+}
+
+void RootCandidates::insert(CellIndex move, Value value, int wanted) {
+  int at = std::min(count, wanted - 1);
+  if (count < wanted) ++count;
+  for (; at > 0 && entries[at - 1].value < value; --at) entries[at] = entries[at - 1];
+  entries[at] = {move, value};
+}
+
 std::int64_t monotonicNanos() {
   using Clock = std::chrono::steady_clock;
   // count div frequency seconds, plus the remainder scaled; exact for any tick period.

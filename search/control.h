@@ -1,6 +1,7 @@
 #pragma once
 // One search's limits, built here for every caller, the root's result with the reason it
 // answered, and the live state of the search that runs (stop flag, node count).
+#include <array>
 #include <cstdint>
 
 #include "position/types.h"
@@ -31,13 +32,37 @@ struct RootResult {
   RootReason reason;
 };
 
+/// At most this many candidates an analysis asks the root for.
+inline constexpr int MaxCandidates = 5;
+
+/// The best root moves of an iteration, best first, each with its exact value: the
+/// candidates an analysis shows beside the best move.
+struct RootCandidates {
+  struct Entry {
+    CellIndex move;
+    Value value;
+  };
+  std::array<Entry, MaxCandidates> entries;
+  int count = 0;
+
+  /// The value a move must beat to be among `wanted` candidates: minus infinity until
+  /// there are so many.
+  Value bar(int wanted) const {
+    return count < wanted ? Value(-Infinite) : entries[wanted - 1].value;
+  }
+  /// Puts the move in its place by value (after the equal ones), keeping `wanted` entries.
+  void insert(CellIndex move, Value value, int wanted);
+};
+
 struct Position;
 
 /// Told of a search's progress; the position is the root's, as loaded.
 class SearchObserver {
  public:
-  /// After every completed iteration of the deepening.
-  virtual void iterationDone(const RootResult& result, const Position& position) = 0;
+  /// After every completed iteration of the deepening; `candidates` holds the best moves
+  /// when the limits asked for more than one, else nothing.
+  virtual void iterationDone(const RootResult& result, const RootCandidates& candidates,
+                             const Position& position) = 0;
   /// Once chooseMove has its result, whatever the reason.
   virtual void searchDone(const RootResult& result, const Position& position) = 0;
 
@@ -63,6 +88,9 @@ struct SearchLimits {
   /// no search.
   int maxDepth = LastIterationDepth;
   SearchObserver* observer = nullptr;  ///< told of the search's progress when set
+  /// How many of the best root moves get exact values (analysis: 1 to MaxCandidates). More
+  /// than one searches a larger tree; the programs always search for the best move alone.
+  int candidates = 1;
 
   /// A move of a game: the budget is min(time_left div 20, timeout_turn) milliseconds
   /// (divisions truncate toward zero), then as forBudget.
@@ -83,6 +111,8 @@ struct SearchLimits {
     observer = o;
     return *this;
   }
+  /// Exact values for the `k` best root moves (held to 1 .. MaxCandidates).
+  SearchLimits& withCandidates(int k);
 };
 
 /// What the nodes see between searches: no clock.

@@ -30,17 +30,17 @@ CellIndex lookGoodMove(const Position& position, int width, std::mt19937_64& ran
 
 }  // namespace
 
-CellIndex levelMove(Position& position, const PlayingLevel& level, std::mt19937_64& random) {
-  if (position.history.empty()) return centreCell;
+RootResult levelMove(Position& position, const PlayingLevel& level, std::mt19937_64& random) {
+  if (position.history.empty()) return {centreCell, 0, 0, RootReason::FirstStone};
   // A five of its own, or the block of the other side's: what nobody misses.
-  if (const CellIndex five = firstFourCompletion(position, Engine); five != NoMove) return five;
+  if (const CellIndex five = firstFourCompletion(position, Engine); five != NoMove)
+    return {five, winValue(unsigned(position.history.size()) + 2u), 0, RootReason::Five};
   if (const CellIndex block = firstFourCompletion(position, Opponent); block != NoMove)
-    return block;
+    return {block, 0, 0, RootReason::Block};
   if (std::uniform_int_distribution<int>(0, 99)(random) < level.slipPercent)
     if (const CellIndex move = lookGoodMove(position, level.slipWidth, random); move != NoMove)
-      return move;
-  const CellIndex move = chooseMove(position, SearchLimits::toDepth(level.depth)).move;
-  return move;
+      return {move, 0, 0, RootReason::NotSearched};
+  return chooseMove(position, SearchLimits::toDepth(level.depth));
 }
 
 }  // namespace vireo

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "position/position.h"
+#include "search/control.h"
 
 namespace vireo {
 
@@ -29,9 +30,10 @@ inline constexpr std::array<PlayingLevel, 3> PlayingLevels{{
 }};
 
 /// The move of `level` for the Engine (the side to move) of a position loaded as a study
-/// position. The search is a fixed-depth one without the clock; `random` decides the slips,
-/// so a fixed seed gives the same moves. NoMove only when no move is left. Hands the
-/// position back as loaded.
-CellIndex levelMove(Position& position, const PlayingLevel& level, std::mt19937_64& random);
+/// position: a five or a block with its reason, a slip (NotSearched), or the root's result of
+/// a fixed-depth search without the clock. `random` decides the slips, so a fixed seed gives
+/// the same moves. The move is NoMove only when no move is left. Hands the position back as
+/// loaded.
+RootResult levelMove(Position& position, const PlayingLevel& level, std::mt19937_64& random);
 
 }  // namespace vireo

@@ -130,6 +130,7 @@ RootResult searchRoot(Position& position, const SearchLimits& limits) {
   RootResult result{NoMove, 0, 0, RootReason::Searched};
 
   // Iterative deepening.
+  const bool several = limits.candidates > 1;
   for (int depth = FirstIterationDepth;; depth += IterationDepthStep) {
     // Order by the last iteration's values.
     restartPicking(candidates);
@@ -151,25 +152,28 @@ RootResult searchRoot(Position& position, const SearchLimits& limits) {
     }
 
     // Every candidate; after the first, a null window tests whether a move beats the best so
-    // far before it gets a full window.
+    // far before it gets a full window. An analysis that asks for several candidates gives
+    // full windows until it has them, then tests against the last of them (the bar).
     Value alpha = Value(-Infinite);
     bool fullWindow = true;
+    RootCandidates top;
     while (remainingMoves(candidates) > 0) {
       const CellIndex m = nextMove(candidates);
       const CellIndex prevBest = best;
       const bool losing = alpha <= -DecisiveValue;
+      const Value bar = several ? top.bar(limits.candidates) : alpha;
       position.board[m] = Engine;
       const auto fullSearch = [&] {
         handDown(&root, Engine, m, std::int16_t(depth));
-        return Value(-opponentFull(position, &child, Value(-Infinite), Value(-alpha)));
+        return Value(-opponentFull(position, &child, Value(-Infinite), Value(-bar)));
       };
       Value v;
-      if (fullWindow) {
+      if (several ? top.count < limits.candidates : fullWindow) {
         v = fullSearch();
       } else {
         handDown(&root, Engine, m, std::int16_t(depth));
-        const Value probe = Value(-opponentScout(position, &child, Value(-alpha)));
-        v = probe > alpha ? fullSearch() : alpha;
+        const Value probe = Value(-opponentScout(position, &child, Value(-bar)));
+        v = probe > bar ? fullSearch() : bar;
       }
       position.board[m] = Empty;
       // A stopped iteration's values mean nothing: keep the best move found so far, or when
@@ -179,6 +183,7 @@ RootResult searchRoot(Position& position, const SearchLimits& limits) {
         return result;
       }
       rootScores[m] = v;
+      if (several && v > bar) top.insert(m, v, limits.candidates);
       if (v > alpha) {
         alpha = v;
         best = m;
@@ -188,7 +193,7 @@ RootResult searchRoot(Position& position, const SearchLimits& limits) {
     result.value = alpha;
     result.depth = depth;
     if (limits.observer)
-      limits.observer->iterationDone({best, alpha, depth, RootReason::Searched}, position);
+      limits.observer->iterationDone({best, alpha, depth, RootReason::Searched}, top, position);
 
     // The search already reaches the decided end of the game, or of the board.
     if (reachesEnd(depth, alpha, stones)) break;

@@ -75,8 +75,12 @@ class Study final : public SearchObserver {
     for (const Position* position = &root;;) {
       if (forced_.empty() && answeredWithoutSearch(found.reason)) reason_ = found.reason;
       switch (found.reason) {
-        case RootReason::Searched:
-          return report(found.move, found.value, found.depth, bestLine(*position, found.move));
+        case RootReason::Searched: {
+          StudyReport r =
+              report(found.move, found.value, found.depth, bestLine(*position, found.move));
+          if (forced_.empty()) r.candidates = candidates_;
+          return r;
+        }
         case RootReason::NotSearched:
           // The forced moves lead to a position that needs a search: the outcome is open.
           return report(NoMove, 0, 0, {});
@@ -99,10 +103,23 @@ class Study final : public SearchObserver {
     }
   }
 
-  void iterationDone(const RootResult& result, const Position& position) override {
-    if (listener_)
-      listener_->reported(
-          report(result.move, result.value, result.depth, bestLine(position, result.move)));
+  void iterationDone(const RootResult& result, const RootCandidates& candidates,
+                     const Position& position) override {
+    // Candidates are the root's own moves; after forced moves the report's move is another.
+    candidates_.clear();
+    if (forced_.empty())
+      for (int i = 0; i < candidates.count; ++i) {
+        const RootCandidates::Entry& entry = candidates.entries[i];
+        candidates_.push_back({entry.move,
+                               entry.value,
+                               movesToEnd(entry.value, rootStones_),
+                               bestLine(position, entry.move)});
+      }
+    if (!listener_) return;
+    StudyReport r =
+        report(result.move, result.value, result.depth, bestLine(position, result.move));
+    r.candidates = candidates_;
+    listener_->reported(r);
   }
   void searchDone(const RootResult&, const Position&) override {}
 
@@ -130,6 +147,7 @@ class Study final : public SearchObserver {
   std::uint64_t nodes_;
   std::int64_t start_;
   std::vector<CellIndex> forced_;             ///< moves answered without a search, from the root
+  std::vector<StudyCandidate> candidates_;    ///< the root's best moves in the last iteration
   RootReason reason_ = RootReason::Searched;  ///< why the root's move needed no search
 };
 

@@ -13,6 +13,15 @@
 
 namespace vireo {
 
+/// One of the best root moves of an analysis that asks for several: its exact value and
+/// line, from the view of the side to move.
+struct StudyCandidate {
+  CellIndex move = NoMove;
+  Value value = 0;
+  int movesToEnd = 0;  ///< as in StudyReport
+  std::vector<CellIndex> line;
+};
+
 /// A study's result so far, from the view of the side to move at the study's root.
 struct StudyReport {
   CellIndex move = NoMove;  ///< the move it would play; NoMove when there is none
@@ -26,6 +35,9 @@ struct StudyReport {
   /// Why the root's move needed no search; Searched when it was searched.
   RootReason reason = RootReason::Searched;
   bool gameOver = false;  ///< a five is on the board already: no move
+  /// The best moves, best first, when the limits asked for several candidates and the root
+  /// searched; else empty.
+  std::vector<StudyCandidate> candidates;
 };
 
 /// Told of every completed iteration of a study search.

@@ -14,13 +14,14 @@ function handle(data) {
   const { id } = data;
   if (data.move) {
     current = id;
-    const { stones, milliseconds = 0, depth = 0 } = data.move;
-    const result = JSON.parse(engine.move(stones, milliseconds, depth));
+    const { stones, milliseconds = 0, level = -1, seed = 0 } = data.move;
+    const result = JSON.parse(engine.move(stones, milliseconds, level, seed));
     current = null;
     self.postMessage({ id, result });
   } else if (data.analysis) {
     current = id;
-    const result = JSON.parse(engine.analyse(data.analysis.stones));
+    const { stones, candidates = 1 } = data.analysis;
+    const result = JSON.parse(engine.analyse(stones, candidates));
     current = null;
     self.postMessage({ id, result });
   } else if (data.threats) {
@@ -45,8 +46,8 @@ createVireo({
   (module) => {
     engine = {
       send: module.cwrap("vireoSend", "string", ["string"]),
-      move: module.cwrap("vireoMove", "string", ["string", "number", "number"]),
-      analyse: module.cwrap("vireoAnalyse", "string", ["string"]),
+      move: module.cwrap("vireoMove", "string", ["string", "number", "number", "number"]),
+      analyse: module.cwrap("vireoAnalyse", "string", ["string", "number"]),
       threats: module.cwrap("vireoThreats", "string", ["string"]),
     };
     self.postMessage({ ready: true });

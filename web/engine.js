@@ -8,13 +8,14 @@
 //   engine.play(position, { seconds } | { level })  -> Promise<{ move: [x, y] | null, report }>
 //       a game move: `seconds` per move through the console programs' own move request (a
 //       BOARD block after INFO timeout_turn, the table kept from move to move), or a level of
-//       LEVELS (a fixed search depth); move null when there is none (a five on the board,
+//       LEVELS (weaker in the ways a person notices); move null when there is none (a five on the board,
 //       or a full board). Stones that no game reaches (a set-up) are searched as given.
 //   engine.hint(position, { seconds } | { level })  -> the same, for the player to move
-//   engine.analyse(position, onIteration)           -> Promise<report | null>
+//   engine.analyse(position, onIteration, { candidates }) -> Promise<report | null>
 //       searches without playing until stop() or until the value is decided; onIteration(report)
 //       after every completed iteration; resolves with the last completed report (null when
-//       stopped before the first)
+//       stopped before the first); `candidates` (1 to 5, default 1): how many of the best
+//       moves get exact values (report.candidates)
 //   engine.stop()     -> Promise, resolved once the search has stopped: an analysis resolves
 //       with its last report, a play or hint rejects with an Error whose `stopped` is true.
 //       The engine then loads afresh (state "loading", then "ready"); calls made meanwhile wait.
@@ -43,7 +44,9 @@
 //              (a five is on the board: no move). A forced move's value, movesToEnd and pv are
 //              those of what follows it: in an analysis the search of the position after it;
 //              in a game move the moves that follow as far as they need no search (value,
-//              movesToEnd and depth 0 when that leaves the outcome open). }
+//              movesToEnd and depth 0 when that leaves the outcome open);
+//            candidates: [{ move, value, movesToEnd, pv }], the best moves of an analysis that
+//              asked for more than one, best first, with their exact values; else []. }
 // The worker's messages and the JSON of a report are written in protocol/page_messages.h.
 //
 // threat view = { black: side, white: side }, side = { fours: [shape], threes: [shape],
@@ -59,15 +62,16 @@
 export const BLACK = 1;
 export const WHITE = 2;
 
-/** Levels for those who cannot beat the engine at 0.1 s a move: fixed search depths (tenths
- *  of a ply), weakest first, the same on any device. Each scores 19-35% against the next in
- *  the engine's own opening games (tools/levels), and the strongest 19-35% against 0.1 s a move. */
+/** The playing levels, weakest first (search/levels.h): each searches a few plies and now
+ *  and then plays a move that only looks good. Measured in 48 games a pair on both boards
+ *  (tools/levels): Beginner scores 42-58% against a greedy bot that completes fives, blocks
+ *  fours and else lengthens its longest line; Casual 77-92% against that bot; Club 85-90%
+ *  against Casual; the full engine at 1 s a move 83-90% against Club. */
 export const LEVELS = [
-  { name: "Beginner", depth: 30 },
-  { name: "Casual", depth: 50 },
-  { name: "Club", depth: 70 },
+  { name: "Beginner" },
+  { name: "Casual" },
+  { name: "Club" },
 ];
-
 /** time_left: the engine's time is per move only. */
 export const NO_CLOCK = 2147483647;
 
@@ -195,7 +199,8 @@ export class EngineClient {
     });
   }
 
-  /** A search of the position: kind "move" ({ milliseconds } or { depth }) or "analysis". */
+  /** A search of the position: kind "move" ({ milliseconds } or { level, seed }) or
+   *  "analysis" ({ candidates }). */
   search(position, kind, limits, extra = {}) {
     if (position.size !== this.size) return Promise.reject(new Error(`This engine plays on the ${this.size}x${this.size} board.`));
     return this.request({ [kind]: { stones: stonesText(position), ...limits } }, { side: position.toMove, ...extra });
@@ -206,7 +211,8 @@ export class EngineClient {
     if (level !== undefined) {
       const chosen = LEVELS[level];
       if (!chosen) throw new Error(`There is no level ${level}.`);
-      limits = { depth: chosen.depth };
+      // The slips of a level come from the page's own dice, a new seed every move.
+      limits = { level, seed: Math.floor(Math.random() * 0x7fffffff) };
     } else {
       limits = { milliseconds: Math.max(0, Math.round(seconds * 1000)) };
     }
@@ -218,8 +224,8 @@ export class EngineClient {
     return this.play(position, options);
   }
 
-  analyse(position, onIteration) {
-    return this.search(position, "analysis", {}, { analysis: true, onIteration });
+  analyse(position, onIteration, { candidates = 1 } = {}) {
+    return this.search(position, "analysis", { candidates }, { analysis: true, onIteration });
   }
 
   /** Stops whatever runs by ending the worker (nothing can reach a worker inside a search

@@ -8,7 +8,7 @@ namespace vireo {
 struct LimitsSeen final : SearchObserver {
   SearchLimits limits;
   int searches = 0;
-  void iterationDone(const RootResult&, const Position&) override {}
+  void iterationDone(const RootResult&, const RootCandidates&, const Position&) override {}
   void searchDone(const RootResult&, const Position&) override {
     limits = *searchControl.limits;
     ++searches;

@@ -105,15 +105,29 @@ TEST(PageReport, HasTheKeysInOrder) {
   report.line = {at(3, 4), at(5, 6)};
   EXPECT_EQ(reportJson(report),
             "{\"move\":[3,4],\"depth\":7,\"value\":-29990,\"movesToEnd\":-5,\"nodes\":12345,"
-            "\"nps\":4938000,\"ms\":2.5,\"pv\":[[3,4],[5,6]],\"forced\":null}");
+            "\"nps\":4938000,\"ms\":2.5,\"pv\":[[3,4],[5,6]],\"forced\":null,"
+            "\"candidates\":[]}");
   EXPECT_EQ(topKeys(reportJson(report)),
             std::vector<std::string>(ReportKeys.begin(), ReportKeys.end()));
+
+  // Candidates, each with its own keys in order.
+  report.candidates = {{at(3, 4), -29990, -5, {at(3, 4), at(5, 6)}},
+                       {at(1, 1), -29992, -4, {at(1, 1)}}};
+  const std::string json = reportJson(report);
+  EXPECT_NE(json.find(",\"candidates\":[{\"move\":[3,4],\"value\":-29990,\"movesToEnd\":-5,"
+                      "\"pv\":[[3,4],[5,6]]},{\"move\":[1,1],\"value\":-29992,\"movesToEnd\":-4,"
+                      "\"pv\":[[1,1]]}]}"),
+            std::string::npos)
+      << json;
+  const std::string first = json.substr(json.find("[{") + 1);
+  EXPECT_EQ(topKeys(first.substr(0, first.find("},") + 1)),
+            std::vector<std::string>(CandidateKeys.begin(), CandidateKeys.end()));
 
   StudyReport none;
   none.gameOver = true;
   EXPECT_EQ(reportJson(none),
             "{\"move\":null,\"depth\":0,\"value\":0,\"movesToEnd\":0,\"nodes\":0,\"nps\":0,"
-            "\"ms\":0.0,\"pv\":[],\"forced\":\"game-over\"}");
+            "\"ms\":0.0,\"pv\":[],\"forced\":\"game-over\",\"candidates\":[]}");
   EXPECT_EQ(errorJson("two stones share a cell"), "{\"error\":\"two stones share a cell\"}");
 }
 
@@ -183,6 +197,7 @@ TEST(PageScripts, TheWorkerPassesExactlyTheseMessages) {
     read.insert(name);
   EXPECT_EQ(read, asSet(ToWorkerKeys));
   EXPECT_EQ(namesMatched(worker, R"(const \{([^}]*)\} = data\.move;)"), asSet(MoveKeys));
+  EXPECT_EQ(namesMatched(worker, R"(const \{([^}]*)\} = data\.analysis;)"), asSet(AnalysisKeys));
   // What it posts.
   EXPECT_EQ(namesMatched(worker, R"(postMessage\(\{([^{}]*(?:\{[^}]*\}[^{}]*)?)\}\))"),
             asSet(FromWorkerKeys));
@@ -196,7 +211,8 @@ TEST(PageScripts, TheClientReadsExactlyTheseMessagesAndReports) {
   EXPECT_NE(client.find("answer.replies"), std::string::npos);
   // The move's limits it sends, and the report it documents: the side it adds, then every
   // key of the JSON.
-  EXPECT_NE(client.find("{ depth: chosen.depth }"), std::string::npos);
+  EXPECT_NE(client.find("{ level, seed: "), std::string::npos);
+  EXPECT_NE(client.find("{ candidates }"), std::string::npos);
   EXPECT_NE(client.find("{ milliseconds: "), std::string::npos);
   const std::size_t doc = client.find("// report = {");
   ASSERT_NE(doc, std::string::npos);

@@ -54,10 +54,10 @@ TEST_F(LevelsTest, EveryLevelCompletesItsFiveThenBlocks) {
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
       std::mt19937_64 random(seed);
       Position both = loaded(bothHaveFours());
-      const CellIndex five = levelMove(both, level, random);
+      const CellIndex five = levelMove(both, level, random).move;
       EXPECT_TRUE(five == cellAt(2, 3) || five == cellAt(7, 3)) << five;
       Position blocking = loaded(opponentFour());
-      const CellIndex block = levelMove(blocking, level, random);
+      const CellIndex block = levelMove(blocking, level, random).move;
       EXPECT_TRUE(block == cellAt(10, 2) || block == cellAt(10, 7)) << block;
     }
   }
@@ -71,7 +71,7 @@ TEST_F(LevelsTest, ASeedRepeatsTheMovesAndTheSlipsVary) {
     for (int i = 0; i < 12; ++i) {
       Position position = loaded(quietMiddleGame());
       const Position before = position;
-      played.push_back(levelMove(position, beginner, random));
+      played.push_back(levelMove(position, beginner, random).move);
       EXPECT_EQ(position.board, before.board);
       EXPECT_EQ(position.windowCodes, before.windowCodes);
       EXPECT_LT(played.back(), CellCount);
@@ -89,7 +89,7 @@ TEST_F(LevelsTest, WithoutSlipsALevelPlaysTheEnginesMoveAtItsDepth) {
   const PlayingLevel steady{"steady", 50, 0, 1};
   std::mt19937_64 random(1);
   Position position = loaded(quietMiddleGame());
-  const CellIndex move = levelMove(position, steady, random);
+  const CellIndex move = levelMove(position, steady, random).move;
   clearTable();
   Position again = loaded(quietMiddleGame());
   EXPECT_EQ(move, chooseMove(again, SearchLimits::toDepth(50)).move);

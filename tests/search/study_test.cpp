@@ -107,6 +107,62 @@ TEST_F(StudyTest, ListeningChangesNoNodeOfTheSearch) {
   EXPECT_EQ(result.depth, plain.depth);
 }
 
+TEST_F(StudyTest, CandidatesAreDistinctMovesBestFirstWithTheirLines) {
+  for (const GameRecord& record : {openPosition(), quietMiddleGame()}) {
+    for (const int wanted : {1, 3, MaxCandidates}) {
+      SCOPED_TRACE(wanted);
+      clearTable();
+      Position position = loaded(record);
+      Reports reports;
+      const StudyReport result =
+          studyPosition(position, SearchLimits::toDepth(70).withCandidates(wanted), &reports);
+      ASSERT_EQ(reports.all.size(), 3u);
+      for (const StudyReport& r : reports.all) {
+        if (wanted == 1) {
+          EXPECT_TRUE(r.candidates.empty());
+          continue;
+        }
+        ASSERT_EQ(r.candidates.size(), std::size_t(wanted));
+        // Best first, the report's own move and value at the head, each a distinct move with
+        // a legal line that starts with it.
+        EXPECT_EQ(r.candidates.front().move, r.move);
+        EXPECT_EQ(r.candidates.front().value, r.value);
+        std::set<CellIndex> moves;
+        for (std::size_t i = 0; i < r.candidates.size(); ++i) {
+          const StudyCandidate& c = r.candidates[i];
+          if (i > 0) {
+            EXPECT_LE(c.value, r.candidates[i - 1].value);
+          }
+          moves.insert(c.move);
+          ASSERT_FALSE(c.line.empty());
+          EXPECT_EQ(c.line.front(), c.move);
+          expectLegalLine(position, c.line);
+        }
+        EXPECT_EQ(moves.size(), r.candidates.size());
+      }
+      EXPECT_EQ(result.candidates.size(), reports.all.back().candidates.size());
+    }
+  }
+  // The limits hold the count to what an analysis may ask.
+  EXPECT_EQ(SearchLimits::untilDecided().withCandidates(0).candidates, 1);
+  EXPECT_EQ(SearchLimits::untilDecided().withCandidates(99).candidates, MaxCandidates);
+}
+
+TEST_F(StudyTest, CandidatesKeepTheBestMoveOfTheFirstIteration) {
+  // Full windows for the first candidates search another tree, but the best move and value
+  // of the first iteration, from a cleared table, are the single search's.
+  for (const GameRecord& record : {openPosition(), quietMiddleGame()}) {
+    Position position = loaded(record);
+    const StudyReport one = studyPosition(position, SearchLimits::toDepth(30), nullptr);
+    clearTable();
+    const StudyReport three =
+        studyPosition(position, SearchLimits::toDepth(30).withCandidates(3), nullptr);
+    EXPECT_EQ(three.move, one.move);
+    EXPECT_EQ(three.value, one.value);
+    clearTable();
+  }
+}
+
 TEST_F(StudyTest, BestLineStopsWhereTheTableKnowsNothing) {
   Position position = loaded(quietMiddleGame());
   clearTable();

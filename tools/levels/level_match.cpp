@@ -128,7 +128,7 @@ CellIndex chooseFor(Contender& player, const std::array<std::uint8_t, CellCount>
   loadStudyPosition(position, board, history);
   swapTable(player);
   if (player.limit.kind == Kind::Level) {
-    const CellIndex move = levelMove(position, *player.limit.level, random);
+    const CellIndex move = levelMove(position, *player.limit.level, random).move;
     swapTable(player);
     return move;
   }
