@@ -2,7 +2,7 @@
 // set-up), the place on it that the board shows, and the values that searches gave the
 // positions on it. Playing at an earlier place starts a new line; the old continuation is kept
 // aside once, so that one step can bring it back.
-import { BLACK, defaultRule, replay } from "./game.js";
+import { BLACK, WHITE, defaultRule, replay } from "./game.js";
 
 export class Line {
   /** setup: null, or {black: [[x, y]...], white: [...], toMove}. Throws when moves are not a
@@ -15,7 +15,8 @@ export class Line {
     this.moves = moves.map(([x, y]) => [x, y]);
     this.place = Math.max(0, Math.min(place, moves.length));
     // values[n]: the value of the position after n moves, from Black's view, as
-    // {value, movesToEnd}; null where no search looked.
+    // {value, movesToEnd, depth, pv}; null where no search looked. pv: the search's best line
+    // from that position, when it gave one.
     this.values = Array.from({ length: moves.length + 1 }, (_, n) => values[n] || null);
     this.dropped = null;  // {moves, values, from}: the continuation the last new line replaced
   }
@@ -29,6 +30,13 @@ export class Line {
    *  set-up and the moves up to the place. */
   shown() {
     return { size: this.size, setup: this.setup, moves: this.moves.slice(0, this.place) };
+  }
+
+  /** The colour of move n + 1 of the line (n from 0): the side rule, the set-up's side to
+   *  move first, else Black's. */
+  colourOf(n) {
+    const first = this.setup ? this.setup.toMove : BLACK;
+    return n % 2 === 0 ? first : (first === BLACK ? WHITE : BLACK);
   }
 
   atEnd() {
@@ -83,11 +91,30 @@ export class Line {
     this.dropped = null;
   }
 
-  /** Keeps a search's value of the position after n moves, given for the side to move. */
-  setValue(n, side, { value, movesToEnd }) {
+  /** Keeps a search's value of the position after n moves, given for `side`, with its depth
+   *  and its best line from that position (pv, when known). */
+  setValue(n, side, { value, movesToEnd, depth }, pv = null) {
     if (n > this.moves.length) return;
     const sign = side === BLACK ? 1 : -1;
-    this.values[n] = { value: sign * value, movesToEnd: sign * movesToEnd };
+    this.values[n] = { value: sign * value, movesToEnd: sign * movesToEnd, depth: depth || 0, pv };
+  }
+
+  /** The kept value of the position after n moves as a report for its side to move, or null. */
+  keptReport(n) {
+    const kept = this.values[n];
+    if (!kept) return null;
+    const side = this.colourOf(n);
+    const sign = side === BLACK ? 1 : -1;
+    return { side, value: sign * kept.value, movesToEnd: sign * kept.movesToEnd, depth: kept.depth, pv: kept.pv || [] };
+  }
+
+  /** The same line with every cell taken through `map` ([x, y] -> [x, y], a symmetry of the
+   *  board), its place and values kept. */
+  mapped(map) {
+    const cells = (list) => list.map((cell) => map(cell));
+    const setup = this.setup && { black: cells(this.setup.black), white: cells(this.setup.white), toMove: this.setup.toMove };
+    const values = this.values.map((v) => v && { ...v, pv: v.pv && cells(v.pv) });
+    return new Line(this.size, setup, cells(this.moves), this.place, values);
   }
 
   /** A plain object for keeping; Line.fromJSON rebuilds the line from it. */

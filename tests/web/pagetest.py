@@ -103,16 +103,25 @@ class PageTest(unittest.TestCase):
 
     # What a person does.
 
+    def reveal(self, element_id):
+        """Opens the disclosure (Game and settings) that holds the element, when it is shut."""
+        self.driver.execute_script("""
+            const box = document.getElementById(arguments[0]).closest("details");
+            if (box && !box.open) box.open = true;""", element_id)
+
     def choose(self, element_id, value):
+        self.reveal(element_id)
         Select(self.driver.find_element(By.ID, element_id)).select_by_value(value)
 
     def set_seconds(self, seconds):
+        self.reveal("seconds")
         field = self.driver.find_element(By.ID, "seconds")
         field.send_keys(Keys.CONTROL, "a")
         field.send_keys(seconds)
         self.driver.execute_script("arguments[0].blur()", field)
 
     def press(self, element_id):
+        self.reveal(element_id)
         self.driver.find_element(By.ID, element_id).click()
 
     def confirm(self, yes=True):
