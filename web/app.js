@@ -532,7 +532,12 @@ function showMoves() {
     return item;
   });
   page.moves.replaceChildren(...items);
-  // The shown move (the newest, in play) stays in view, scrolling the list only.
+  shownMoveInView();
+}
+
+/** The shown move (the newest, in play) stays in view, scrolling the list only. */
+function shownMoveInView() {
+  const line = app.line;
   const current = page.moves.querySelector('[aria-current="step"]') || (line.place === 0 && page.moves.firstElementChild);
   if (current) {
     const list = page.moves;
@@ -878,7 +883,10 @@ page.rotate.addEventListener("click", () => transform(([x, y]) => [app.line.size
 page.flip.addEventListener("click", () => transform(([x, y]) => [app.line.size - 1 - x, y],
   "The board is mirrored left to right."));
 page.picture.addEventListener("click", savePicture);
-page.settingsBox.addEventListener("toggle", keep);
+page.settingsBox.addEventListener("toggle", () => {
+  keep();
+  if (!page.settingsBox.open) shownMoveInView();  // the list was out of sight under the settings
+});
 page.threatsClosed.addEventListener("change", () => {
   app.showClosed = page.threatsClosed.checked;
   keep();

@@ -451,7 +451,7 @@ class Layout(PageTest):
         # 702 and 734 pixels. The panel never scrolls inside itself, holds the report beside
         # the board, and the buttons stay where they are whatever the report, the message or
         # the question above them say.
-        places = """return ["mode-analyse", "stop", "take-back", "moves", "settings-box"].map(
+        places = """return ["mode-analyse", "stop", "take-back", "moves", "settings"].map(
             (id) => Math.round(document.getElementById(id).getBoundingClientRect().top))"""
         fits = """const side = document.querySelector(".side"), box = side.getBoundingClientRect();
             return [side.scrollHeight <= side.clientHeight + 1, box.bottom <= innerHeight + 1,
