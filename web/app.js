@@ -320,7 +320,7 @@ function cellChosen(cell) {
   app.live = true;
   if (dropped > 0) {
     say(`A new line from move ${app.line.place}: the old continuation (${dropped} move${dropped > 1 ? "s" : ""}) ` +
-      "is kept aside until the next new line.");
+      "stays as a variation.");
     showRestore(true);
   } else {
     say("");
@@ -346,6 +346,16 @@ function showRestore(on) {
     });
     page.message.after(button);
   }
+}
+
+/** Follows a variation of the move list and shows its first move. */
+function chooseVariation(n, index) {
+  if (app.mode === "setup" || searches.is("move")) return;
+  if (!app.line.choose(n, index)) return;
+  app.live = false;
+  showRestore(!!app.line.dropped);
+  say(`The variation from move ${n + 1} is on the board.`);
+  update();
 }
 
 function goTo(n) {
@@ -514,23 +524,47 @@ function show() {
   }
 }
 
+/** The move list: the line's moves two to a row (each colour in its column), and after a
+ *  move the other variations from the position before it, each a button that follows it. */
 function showMoves() {
   const line = app.line;
-  const moves = app.mode === "setup" ? [] : line.moves;
-  const items = moves.map((cell, i) => {
+  const count = app.mode === "setup" ? 0 : line.moves.length;
+  const items = [];
+  const variations = (n) => {
+    const others = app.mode === "setup" ? [] : line.variations(n);
+    if (others.length === 0) return;
+    const item = document.createElement("li");
+    item.className = "variations";
+    item.append(`${n + 1}… `);
+    for (const { index, cell, length } of others) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.dataset.branch = `${n}:${index}`;
+      button.textContent = `${cellName(cell)} (${length})`;
+      button.setAttribute("aria-label",
+        `Variation at move ${n + 1}: ${colourName(line.colourOf(n))} ${cellName(cell)}, ${length} move${length === 1 ? "" : "s"}`);
+      item.appendChild(button);
+    }
+    items.push(item);
+  };
+  for (let i = 0; i < count; i++) {
+    variations(i);
+    const cell = line.moves[i];
     const item = document.createElement("li");
     const button = document.createElement("button");
     button.type = "button";
     button.dataset.move = String(i + 1);
     const colour = colourName(line.colourOf(i));
     item.className = colour;
+    item.style.gridColumn = String((i % 2) + 1);
     button.textContent = `${i + 1}. ${cellName(cell)} (${formatXY(cell)})`;
     button.setAttribute("aria-label", `Move ${i + 1}, ${colour} ${cellName(cell)}`);
     if (i + 1 === line.place) item.setAttribute("aria-current", "step");
     if (i + 1 > line.place) item.classList.add("ahead");
     item.appendChild(button);
-    return item;
-  });
+    items.push(item);
+  }
+  if (app.mode !== "setup") variations(count);
   page.moves.replaceChildren(...items);
   shownMoveInView();
 }
@@ -852,6 +886,8 @@ page.takeBack.addEventListener("click", takeBack);
 page.moves.addEventListener("click", (event) => {
   const button = event.target.closest("[data-move]");
   if (button) goTo(Number(button.dataset.move));
+  const branch = event.target.closest("[data-branch]");
+  if (branch) chooseVariation(...branch.dataset.branch.split(":").map(Number));
 });
 page.size.addEventListener("change", sizeChosen);
 page.vireoPlays.addEventListener("change", sidesChosen);

@@ -76,7 +76,7 @@ class PageTest(unittest.TestCase):
     def moves(self):
         """The move list as (x, y) cells."""
         items = self.driver.execute_script(
-            "return [...document.querySelectorAll('#moves li')].map((item) => item.textContent)")
+            "return [...document.querySelectorAll('#moves li:not(.variations)')].map((item) => item.textContent)")
         return [tuple(int(n) for n in CELL.search(item).groups()) for item in items]
 
     def shown(self):

@@ -312,10 +312,59 @@ class Navigation(StudyTest):
         self.click((10, 10))
         self.assertEqual(self.moves(), line[:4] + [(10, 10)])
         self.assertEqual(self.text("message"),
-                         "A new line from move 5: the old continuation (1 move) is kept aside until the next new line.")
+                         "A new line from move 5: the old continuation (1 move) stays as a variation.")
         self.press("restore-line")
         self.assertEqual(self.moves(), line)
         self.assertEqual(place(), 5)
+
+    def variations(self):
+        """The variations the move list shows: (move number, [(cell, length)...]) per row."""
+        rows = self.driver.execute_script("""
+            return [...document.querySelectorAll('#moves li.variations')].map((row) =>
+              [...row.querySelectorAll('[data-branch]')].map((b) => [b.dataset.branch, b.textContent]))""")
+        out = []
+        for row in rows:
+            n = int(row[0][0].split(":")[0]) + 1
+            out.append((n, [(bl.parse_cell(text.split()[0], 15), int(text.split()[1].strip("()"))) for _, text in row]))
+        return out
+
+    def test_every_variation_is_kept_and_chosen_by_click(self):
+        self.new_game(15, "neither")
+        main = [(7, 7), (8, 8), (8, 7), (6, 7), (9, 8)]
+        for cell in main:
+            self.click(cell)
+        # Two more lines from move 3, and one from move 5 of the second.
+        self.press("first")
+        self.press("forward")
+        self.press("forward")
+        self.click((10, 10))
+        self.click((11, 11))
+        self.assertEqual(self.moves(), main[:2] + [(10, 10), (11, 11)])
+        self.assertEqual(self.variations(), [(3, [((8, 7), 3)])])
+        self.press("back")
+        self.press("back")
+        self.click((2, 2))
+        self.assertEqual(self.variations(), [(3, [((8, 7), 3), ((10, 10), 2)])])
+        # Chosen by a click on the move list: the variation's first move is shown.
+        self.driver.find_element(By.CSS_SELECTOR, '#moves [data-branch="2:0"]').click()
+        self.assertEqual(self.moves(), main)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, ".stones circle")), 3)
+        self.assertEqual(self.text("message"), "The variation from move 3 is on the board.")
+        self.assertEqual(self.variations(), [(3, [((10, 10), 2), ((2, 2), 1)])])
+        self.press("last")
+        self.click((12, 12))  # a move after the end adds to this line only
+        self.assertEqual(self.variations(), [(3, [((10, 10), 2), ((2, 2), 1)])])
+        # The tree survives a reload, and the variation's own variations are kept.
+        self.driver.refresh()
+        self.wait(lambda: self.state() == "ready", 30, "the page again")
+        self.assertEqual(self.moves(), main + [(12, 12)])
+        self.driver.find_element(By.CSS_SELECTOR, '#moves [data-branch="2:1"]').click()
+        self.assertEqual(self.moves(), main[:2] + [(10, 10), (11, 11)])
+        # Take back lifts the moves for good, with the variations after them.
+        self.press("last")
+        self.press("take-back")
+        self.assertEqual(self.moves(), main[:2] + [(10, 10)])
+        self.assertEqual(self.variations(), [(3, [((8, 7), 4), ((2, 2), 1)])])
 
     def test_no_engine_move_while_looking_back_in_a_game(self):
         self.new_game(15, "black", seconds="0.3")
@@ -333,7 +382,7 @@ class Navigation(StudyTest):
         self.click((5, 5))
         after = self.wait(lambda: self.state() == "ready" and len(self.moves()) == 2 and self.moves()[0] == (5, 5)
                           and self.moves(), ENGINE_WAIT, "the reply on the new line")
-        self.assertIn("A new line from move 1: the old continuation (2 moves) is kept aside", self.text("message"))
+        self.assertIn("A new line from move 1: the old continuation (2 moves) stays as a variation", self.text("message"))
         self.assertNotEqual(after, moves)
         self.check_board(15)
 
