@@ -164,7 +164,9 @@ async function engineMove() {
   }
   app.line.play(move);
   const after = lineAfter(report, move);
-  app.line.setValue(n + 1, report.side, report, after);
+  // Kept as the value of the position after the move: a win of the mover's is one move nearer.
+  const toEnd = report.movesToEnd > 1 ? report.movesToEnd - 1 : report.movesToEnd;
+  app.line.setValue(n + 1, report.side, { ...report, movesToEnd: toEnd }, after);
   const outcome = board().outcome();
   panel.show({ ...report, pv: outcome ? [] : after, lineFirst: 3 - report.side },
     `${ENGINE} (${sideName(report.side)})`, outcome ? endWords(outcome) : null);

@@ -38,12 +38,23 @@ function version(response) {
   return response.headers.get("ETag") || response.headers.get("Last-Modified") || "";
 }
 
+/** Whether two answers for a file hold the same file: by the server's validators, or by
+ *  their bytes where the host gives none. */
+async function same(response, kept) {
+  if (version(response) || version(kept)) return version(response) === version(kept);
+  const [a, b] = await Promise.all([response.clone().arrayBuffer(), kept.clone().arrayBuffer()]);
+  if (a.byteLength !== b.byteLength) return false;
+  const x = new Uint8Array(a);
+  const y = new Uint8Array(b);
+  return x.every((byte, i) => byte === y[i]);
+}
+
 /** Asks the server whether an engine file changed since the kept copy; keeps a changed one
  *  and tells the pages. */
 async function refresh(request, kept) {
   try {
     const response = await fetch(request, { cache: "no-cache" });
-    if (!response.ok || version(response) === version(kept)) return;
+    if (!response.ok || await same(response, kept)) return;
     const cache = await caches.open(CACHE);
     await cache.put(request, response);
     for (const client of await self.clients.matchAll({ type: "window" })) client.postMessage({ type: "updated" });
