@@ -28,12 +28,13 @@ const page = {
   newGame: $("new-game"), save: $("save"), load: $("load"), loadButton: $("load-button"),
   copyLink: $("copy-link"), shareLink: $("share-link"), settingsBox: $("settings-box"),
   rotate: $("rotate"), flip: $("flip"), picture: $("picture"), threatsClosed: $("threats-closed"),
+  numbers: $("numbers"),
   setupTools: $("setup-tools"), setupColour: $("setup-colour"), setupToMove: $("setup-to-move"),
   setupClear: $("setup-clear"), setupDone: $("setup-done"),
   confirm: $("confirm"), confirmText: $("confirm-text"), confirmYes: $("confirm-yes"), confirmNo: $("confirm-no"),
 };
 
-const settings = { size: 15, vireoPlays: "white", seconds: 2, level: "" };
+const settings = { size: 15, vireoPlays: "white", seconds: 2, level: "", numbers: false };
 const app = {
   line: new Line(15),
   mode: "play",          // "play" | "analyse" | "setup"
@@ -467,7 +468,7 @@ function show() {
   const setup = app.mode === "setup";
   const b = setup ? draftBoard() : board();
   const outcome = b.outcome();
-  view.draw(b, outcome && outcome.kind === "five" ? outcome.line : null);
+  view.draw(b, outcome && outcome.kind === "five" ? outcome.line : null, settings.numbers && !setup);
   overlay();
   showMoves();
   // A set-up is a new start: the line's moves and values are not those of the draft.
@@ -921,6 +922,11 @@ page.rotate.addEventListener("click", () => transform(([x, y]) => [app.line.size
 page.flip.addEventListener("click", () => transform(([x, y]) => [app.line.size - 1 - x, y],
   "The board is mirrored left to right."));
 page.picture.addEventListener("click", savePicture);
+page.numbers.addEventListener("change", () => {
+  settings.numbers = page.numbers.checked;
+  keep();
+  show();
+});
 page.settingsBox.addEventListener("toggle", () => {
   keep();
   if (!page.settingsBox.open) shownMoveInView();  // the list was out of sight under the settings
@@ -1029,6 +1035,8 @@ function start() {
   page.seconds.value = String(settings.seconds);
   page.level.value = settings.level;
   if (page.level.value !== settings.level) settings.level = "";
+  settings.numbers = !!settings.numbers;
+  page.numbers.checked = settings.numbers;
   app.line = line;
   newEngine(line.size);
   update();

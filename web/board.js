@@ -98,8 +98,9 @@ export class BoardView {
   }
 
   /** The stones of `board`, its last move marked and `five` (a list of cells or null)
-   *  highlighted. */
-  draw(board, five) {
+   *  highlighted; numbers: the moves' numbers written on their stones (a set-up's stones
+   *  have none). */
+  draw(board, five, numbers = false) {
     this.layout(board.size);
     this.board = board;
     this.five = five;
@@ -110,6 +111,15 @@ export class BoardView {
     this.stones.replaceChildren();
     for (const [x, y, colour] of stones)
       svgElement("circle", { cx: x, cy: y, r: 0.45, class: colour === BLACK ? "black" : "white" }, this.stones);
+    this.numbers = numbers;
+    if (numbers) {
+      const last = board.moves.length;
+      board.moves.forEach(([x, y], i) => {
+        const colour = board.at([x, y]) === BLACK ? "black" : "white";
+        const text = svgElement("text", { x, y, class: `number ${colour}${i + 1 === last ? " newest" : ""}` }, this.stones);
+        text.textContent = String(i + 1);
+      });
+    }
     this.drawMarks();
     this.drawCursor();
   }
@@ -132,7 +142,7 @@ export class BoardView {
       svgElement("line", { class: "five", x1: first[0], y1: first[1], x2: last[0], y2: last[1] }, this.marks);
       for (const [x, y] of this.five) svgElement("circle", { class: "five-ring", cx: x, cy: y, r: 0.47 }, this.marks);
     }
-    if (board.moves.length > 0) {
+    if (board.moves.length > 0 && !this.numbers) {  // numbered, the newest is drawn in the accent
       const [x, y] = board.moves[board.moves.length - 1];
       svgElement("circle", { class: "last", cx: x, cy: y, r: 0.14 }, this.marks);
     }

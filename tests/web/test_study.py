@@ -91,6 +91,18 @@ class StudyTest(PageTest):
     def reports(self):
         return self.driver.execute_script("return window.reports.filter((r) => r.depth !== '')")
 
+    def set_up(self, black, white, to_move):
+        """Sets up a position of these stones with to_move ("black", "white") to move."""
+        self.press("mode-setup")
+        self.assertEqual(self.state(), "setup")
+        self.press("setup-clear")
+        for colour, cells in (("black", black), ("white", white)):
+            self.choose("setup-colour", colour)
+            for cell in cells:
+                self.click(cell)
+        self.choose("setup-to-move", to_move)
+        self.press("setup-done")
+
     def numbered(self):
         """The numbered stones on the board: (cell, number) in order."""
         return [(tuple(map(int, c.split(","))), int(n)) for c, n in self.driver.execute_script(
@@ -392,17 +404,6 @@ class SetUp(StudyTest):
     BLACK = [(7, 7), (8, 8), (6, 9)]
     WHITE = [(8, 7), (9, 9)]
 
-    def set_up(self, black, white, to_move):
-        self.press("mode-setup")
-        self.assertEqual(self.state(), "setup")
-        self.press("setup-clear")
-        for colour, cells in (("black", black), ("white", white)):
-            self.choose("setup-colour", colour)
-            for cell in cells:
-                self.click(cell)
-        self.choose("setup-to-move", to_move)
-        self.press("setup-done")
-
     def test_either_side_to_move_with_vireo_on_it(self):
         for to_move in ("white", "black"):
             with self.subTest(to_move=to_move):
@@ -490,6 +491,26 @@ class Transforms(StudyTest):
         self.assertEqual(self.moves(), line)
         self.press("last")
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, ".stones circle")), 4)
+
+    def test_move_numbers_on_the_stones(self):
+        self.new_game(15, "neither")
+        self.set_up([(0, 0)], [(14, 14)], "white")
+        for cell in [(7, 7), (8, 8), (9, 9)]:
+            self.click(cell)
+        numbers = "return [...document.querySelectorAll('.stones .number')].map((t) => [t.getAttribute('x'), t.getAttribute('y'), t.textContent, t.classList.contains('newest')])"
+        self.assertEqual(self.driver.execute_script(numbers), [])
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, ".marks .last")), 1)
+        self.reveal("numbers")
+        self.driver.find_element(By.ID, "numbers").click()
+        # The moves only (not the set-up's stones), the newest in the accent instead of its dot.
+        self.assertEqual(self.driver.execute_script(numbers),
+                         [["7", "7", "1", False], ["8", "8", "2", False], ["9", "9", "3", True]])
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".marks .last"), [])
+        self.press("back")
+        self.assertEqual([n for _, _, n, _ in self.driver.execute_script(numbers)], ["1", "2"])
+        self.driver.refresh()
+        self.wait(lambda: self.state() == "ready", 30, "the page again")
+        self.assertEqual(len(self.driver.execute_script(numbers)), 2)
 
     def test_a_picture_of_the_board(self):
         self.new_game(15, "neither")
