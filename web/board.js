@@ -3,9 +3,9 @@
 // shows them), star points, the last move marked and a winning line highlighted. Over the
 // stones it can show a line of moves as numbered stones, a hinted cell, the threats of both
 // sides (fours and live threes; closed threes only when asked) and, for a finger, the cell a
-// first tap chose. The coordinates sit in the margins, clear of the stones on the edge lines. Cells are played by click or tap (a tap
-// chooses, a second tap on the same cell plays), or from the keyboard: the arrow keys move a
-// cursor, Enter or Space plays its cell.
+// first tap chose. The coordinates sit in the margins, clear of the stones on the edge lines.
+// Cells are played by click or tap (a tap chooses, a second tap on the same cell plays), or
+// from the keyboard: the arrow keys move a cursor, Enter or Space plays its cell.
 import { EMPTY, BLACK, LETTERS, cellName } from "./game.js";
 import { svgElement } from "./svg.js";
 
