@@ -10,6 +10,7 @@ import { loadState, positionCode, saveState, shareLink } from "./storage.js";
 import { positionOfCode, positionOfRecord, recordOf } from "./readers.js";
 import { Searches } from "./search.js";
 import { sortThreats, threatWords } from "./threats.js";
+import { SYMBOLS, markOf } from "./review.js";
 import * as engineModule from "./engine.js";
 
 const { EngineClient } = engineModule;
@@ -23,7 +24,7 @@ const page = {
   status: $("status"), clock: $("clock"), message: $("message"), moves: $("moves"),
   size: $("size"), vireoPlays: $("vireo-plays"), seconds: $("seconds"), level: $("level"),
   modePlay: $("mode-play"), modeAnalyse: $("mode-analyse"), modeSetup: $("mode-setup"),
-  stop: $("stop"), hint: $("hint"), threats: $("threats"),
+  stop: $("stop"), hint: $("hint"), threats: $("threats"), review: $("review"),
   first: $("first"), back: $("back"), forward: $("forward"), last: $("last"), takeBack: $("take-back"),
   newGame: $("new-game"), save: $("save"), load: $("load"), loadButton: $("load-button"),
   copyLink: $("copy-link"), shareLink: $("share-link"), settingsBox: $("settings-box"),
@@ -45,6 +46,7 @@ const app = {
   threatView: null,      // {key, view}: the threats of the position of key, sorted (threats.js)
   hint: null,
   pvLine: null,
+  reviewing: null,       // {done, count}: the positions of the running review
   live: false,           // whether the line's last move was played here, now (who won is told)
   draft: null,           // the set-up being made
   before: "play",        // the mode that the set-up was entered from
@@ -218,6 +220,68 @@ async function hint() {
   show();
 }
 
+/** Whether the position after n moves of the line is a finished game. */
+function overAfter(n) {
+  const line = app.line;
+  return replay(line.moves.slice(0, n), line.size, line.rule, line.setup).outcome() !== null;
+}
+
+/** The marks of the line's moves from a review (null where a move's review is not done). */
+function moveMarks() {
+  return app.line.moves.map((_, i) => markOf(app.line, i, overAfter));
+}
+
+/** Reviews the game on the board: every position of the line searched for the seconds per
+ *  move, from the first not yet reviewed (so a stopped review resumes), each move then marked
+ *  from the value it lost. Going to another position or Stop ends it; Review goes on. */
+async function review() {
+  if (searches.running || failed() || app.mode === "setup") return;
+  const line = app.line;
+  const todo = [];
+  for (let n = 0; n <= line.moves.length; n++) if (!line.reviewed(n) && !overAfter(n)) todo.push(n);
+  if (todo.length === 0) return say(reviewSummary());
+  const token = searches.start("review");
+  document.body.dataset.reviewFrom = String(todo[0]);
+  app.reviewing = { done: 0, count: todo.length };
+  show();
+  for (const n of todo) {
+    const b = replay(line.moves.slice(0, n), line.size, line.rule, line.setup);
+    let answer;
+    try {
+      answer = await app.engine.hint(b.position(), { seconds: settings.seconds });
+    } catch (error) {
+      app.reviewing = null;
+      searchFailed(token, error);
+      return;
+    }
+    if (!searches.current(token) || app.line !== line) return;
+    if (answer.move) {
+      line.setValue(n, b.toMove(), answer.report, answer.report.pv || []);
+      line.setBest(n, answer.move);
+    }
+    app.reviewing.done++;
+    show();
+  }
+  app.reviewing = null;
+  searches.finish(token);
+  say(reviewSummary());
+  if (app.reportFor !== positionKey()) showKept();
+  update();
+}
+
+/** The review's marks in words: how many of each, for the message line. */
+function reviewSummary() {
+  const marks = moveMarks().filter(Boolean);
+  if (marks.length === 0) return "No move is reviewed yet.";
+  const count = (mark, one, many) => {
+    const n = marks.filter((m) => m.mark === mark).length;
+    return `${n} ${n === 1 ? one : many}`;
+  };
+  return `Review: ${marks.length} move${marks.length === 1 ? "" : "s"}: ${count("best", "best", "best")}, ` +
+    `${count("good", "good", "good")}, ${count("inaccuracy", "inaccuracy", "inaccuracies")}, ` +
+    `${count("mistake", "mistake", "mistakes")}, ${count("blunder", "blunder", "blunders")}.`;
+}
+
 /** Stop: a search keeps its last completed result; a move of the engine's in a game is
  *  abandoned and the engine plays on only when asked. */
 async function stop() {
@@ -225,6 +289,9 @@ async function stop() {
   if (!search) return;
   if (search.kind === "analyse") {
     app.analysed = positionKey();
+  } else if (search.kind === "review") {
+    app.reviewing = null;
+    say("The review is stopped: Review goes on from where it stopped.");
   } else if (search.kind === "move") {
     settings.vireoPlays = "neither";
     say(`Stopped: ${ENGINE} now plays neither side. Choose its side under “Vireo plays” to go on.`);
@@ -422,6 +489,8 @@ function statusText(b) {
   const search = searches.running;
   if (search && search.kind === "move") return `${note}${ENGINE} (${toMove}) is thinking…`;
   if (search && search.kind === "hint") return `${note}${ENGINE} looks for a hint…`;
+  if (search && search.kind === "review" && app.reviewing)
+    return `Reviewing the game: position ${app.reviewing.done + 1} of ${app.reviewing.count}…`;
   if (app.mode === "analyse") return `${note}${search ? "Analysing" : "Analysis stopped"}: ${toMove} to move.`;
   if (!app.line.atEnd())
     return `Move ${app.line.place} of ${app.line.moves.length} shown: play here to start a new line, or go to the last move.`;
@@ -472,7 +541,7 @@ function show() {
   overlay();
   showMoves();
   // A set-up is a new start: the line's moves and values are not those of the draft.
-  chart.draw(setup ? [null] : line.values, setup ? 0 : line.place);
+  chart.draw(setup ? [null] : line.values, setup ? 0 : line.place, setup ? [] : moveMarks().map((m) => m && m.mark));
   const search = searches.running;
   const broken = failed();
   const thinking = searches.is("move");
@@ -492,6 +561,7 @@ function show() {
   page.modeAnalyse.disabled = broken || thinking || (app.mode === "analyse" && !!search);
   page.stop.disabled = !search;
   page.hint.disabled = broken || !!search || !!outcome || setup;
+  page.review.disabled = broken || !!search || setup || line.moves.length === 0;
   page.threats.disabled = broken || setup;
   page.threats.setAttribute("aria-pressed", String(app.showThreats));
   const still = broken || thinking || setup;
@@ -532,6 +602,7 @@ function show() {
 function showMoves() {
   const line = app.line;
   const count = app.mode === "setup" ? 0 : line.moves.length;
+  const marks = count ? moveMarks() : [];
   const items = [];
   const variations = (n) => {
     const others = app.mode === "setup" ? [] : line.variations(n);
@@ -561,7 +632,22 @@ function showMoves() {
     item.className = colour;
     item.style.gridColumn = String((i % 2) + 1);
     button.textContent = `${i + 1}. ${cellName(cell)} (${formatXY(cell)})`;
-    button.setAttribute("aria-label", `Move ${i + 1}, ${colour} ${cellName(cell)}`);
+    const mark = marks[i];
+    if (mark) {
+      item.dataset.mark = mark.mark;
+      button.textContent += SYMBOLS[mark.mark];
+      const bad = mark.mark === "inaccuracy" || mark.mark === "mistake" || mark.mark === "blunder";
+      if (bad) {
+        const best = document.createElement("span");
+        best.className = "best-move";
+        best.textContent = ` best ${cellName(mark.best)}`;
+        button.appendChild(best);
+      }
+      button.setAttribute("aria-label", `Move ${i + 1}, ${colour} ${cellName(cell)}, ${mark.mark}` +
+        (bad ? `; best was ${cellName(mark.best)}` : ""));
+    } else {
+      button.setAttribute("aria-label", `Move ${i + 1}, ${colour} ${cellName(cell)}`);
+    }
     if (i + 1 === line.place) item.setAttribute("aria-current", "step");
     if (i + 1 > line.place) item.classList.add("ahead");
     item.appendChild(button);
@@ -872,6 +958,7 @@ page.modeAnalyse.addEventListener("click", () => setMode("analyse"));
 page.modeSetup.addEventListener("click", () => setMode("setup"));
 page.stop.addEventListener("click", stop);
 page.hint.addEventListener("click", hint);
+page.review.addEventListener("click", review);
 page.threats.addEventListener("click", () => {
   app.showThreats = !app.showThreats;
   if (app.showThreats && searches.is("analyse")) {

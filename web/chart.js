@@ -39,8 +39,9 @@ export class Chart {
   }
 
   /** values[n] ({value, movesToEnd} from Black's view, or null) for n = 0..; place: the
-   *  position shown. */
-  draw(values, place) {
+   *  position shown; marks[i]: a review's mark of move i + 1 ("best" ... "blunder"), drawn on
+   *  the point after it. */
+  draw(values, place, marks = []) {
     const svg = this.svg;
     // Drawn in the chart's own pixels, so that its dots and letters stay round at any width.
     const width = svg.clientWidth || 300;
@@ -77,8 +78,10 @@ export class Chart {
     for (const [n, px] of points)
       svgElement("rect", { class: "target", x: px - 6, y: 0, width: 12, height: tall, "data-move": n }, svg);
     for (const [n, px, py] of points) {
-      const dot = svgElement("circle", { class: n === place ? "point shown" : "point", cx: px, cy: py, r: 3, "data-move": n }, svg);
-      svgElement("title", {}, dot).textContent = n === 0 ? "the start" : `after move ${n}`;
+      const mark = n > 0 && marks[n - 1];
+      const dot = svgElement("circle", { class: `point${n === place ? " shown" : ""}${mark ? ` ${mark}` : ""}`,
+        cx: px, cy: py, r: mark === "mistake" || mark === "blunder" ? 4 : 3, "data-move": n }, svg);
+      svgElement("title", {}, dot).textContent = (n === 0 ? "the start" : `after move ${n}`) + (mark ? `, ${mark}` : "");
     }
     svg.setAttribute("aria-label", this.words(values, place, scale));
   }

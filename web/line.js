@@ -17,7 +17,8 @@ function node(cell, value = null) {
 /** A plain copy of a tree for keeping, every cell and value taken through `map`. */
 function copyTree(tree, map = (cell) => cell) {
   const value = tree.value && { ...tree.value, pv: tree.value.pv && tree.value.pv.map(map) };
-  return { cell: tree.cell && map(tree.cell), value, next: tree.next, children: tree.children.map((c) => copyTree(c, map)) };
+  return { cell: tree.cell && map(tree.cell), value, best: tree.best ? map(tree.best) : null, next: tree.next,
+    children: tree.children.map((c) => copyTree(c, map)) };
 }
 
 export class Line {
@@ -162,6 +163,17 @@ export class Line {
     this.values[n] = this.path[n].value;
   }
 
+  /** Keeps the engine's move from the position after n moves (a game review's search). */
+  setBest(n, cell) {
+    if (n <= this.moves.length) this.path[n].best = [cell[0], cell[1]];
+  }
+
+  /** Whether a game review searched the position after n moves. */
+  reviewed(n) {
+    const at = this.path[n];
+    return !!(at && at.best && at.value);
+  }
+
   /** The kept value of the position after n moves as a report for its side to move, or null. */
   keptReport(n) {
     const kept = this.values[n];
@@ -191,6 +203,7 @@ export class Line {
     const line = new Line(size, setup || null);
     const rebuild = (kept, made, path) => {
       made.value = kept.value || null;
+      if (Array.isArray(kept.best) && kept.best.length === 2) made.best = [kept.best[0], kept.best[1]];
       for (const child of kept.children || []) {
         const moves = [...path, child.cell];
         replay(moves, size, line.rule, line.setup);

@@ -287,6 +287,54 @@ class ReportDetails(StudyTest):
         self.assertEqual(self.moves(), moves)
 
 
+class Review(StudyTest):
+
+    def marks(self):
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('#moves li:not(.variations)')].map((li) => li.dataset.mark || null)")
+
+    def test_review_marks_every_move_and_resumes_after_a_stop(self):
+        # White leaves Black's stones on row 8 unanswered: the review marks the fault and shows
+        # the move that was to be played.
+        self.new_game(15, "neither", seconds="0.3")
+        self.load("board 15\nh8 a1 i8 o15 j8 o1\n")
+        self.press("review")
+        self.wait(lambda: self.state() == "analysing", 10, "the review")
+        self.assertRegex(self.text("status"), r"^Reviewing the game: position \d of 7…$")
+        self.wait(lambda: self.driver.execute_script("return document.body.dataset.search") == "review"
+                  and self.marks()[0] is not None, ENGINE_WAIT, "a first mark")
+        self.press("stop")
+        self.settled()
+        self.assertEqual(self.text("message"), "The review is stopped: Review goes on from where it stopped.")
+        done = [m for m in self.marks() if m]
+        self.assertLess(len(done), 6)
+        # Review again goes on from the first position not yet searched.
+        self.press("review")
+        self.assertGreater(int(self.driver.execute_script("return document.body.dataset.reviewFrom")), 0)
+        self.settled()
+        marks = self.marks()
+        self.assertTrue(all(m in ("best", "good", "inaccuracy", "mistake", "blunder") for m in marks), marks)
+        # The engine sees the decisive fault earlier: o15 (move 4) leaves h8 i8 to become an
+        # open three that wins; after it every position is lost for White.
+        self.assertEqual(marks.index("blunder"), 3)
+        blunder = self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-mark="blunder"] button')
+        best = re.search(r"^4\. o15 \(14,14\)\?\? best ([a-o]\d+)$", blunder.text)
+        self.assertIsNotNone(best, blunder.text)
+        self.assertNotEqual(best.group(1), "o15")
+        self.assertIn("blunder; best was %s" % best.group(1), blunder.get_attribute("aria-label"))
+        self.assertRegex(self.text("message"), r"^Review: 6 moves: \d+ best, \d+ good, \d+ inaccurac(y|ies), \d+ mistakes?, [1-6] blunders?\.$")
+        # The shown position's value is told; every position has a value on the chart, the
+        # blunder's point marked.
+        self.assertRegex(self.text("value"), r"^Earlier search: Black wins in \d+ moves?$")
+        chart = self.driver.find_element(By.ID, "chart")
+        self.assertEqual(chart.get_attribute("data-points"), "7")
+        self.assertEqual(len(chart.find_elements(By.CSS_SELECTOR, 'circle.blunder[data-move="4"]')), 1)
+        # Kept over a reload.
+        self.driver.refresh()
+        self.wait(lambda: self.state() == "ready", 30, "the page again")
+        self.assertEqual(self.marks(), marks)
+
+
 class Navigation(StudyTest):
 
     def test_go_through_the_moves_and_branch(self):
