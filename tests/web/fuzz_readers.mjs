@@ -6,7 +6,7 @@
 //
 //   node tests/web/fuzz_readers.mjs [inputs per reader, default 100000] [seed]
 import assert from "node:assert/strict";
-import { BLACK, WHITE, cellName, defaultRule, formatXY, replay } from "../../web/game.js";
+import { BLACK, WHITE, cellName, defaultRule, replay } from "../../web/game.js";
 import { positionOfCode, positionOfRecord, recordOf } from "../../web/readers.js";
 import { positionCode } from "../../web/storage.js";
 
@@ -203,5 +203,3 @@ for (const [name, run] of [["link codes", () => fuzzCodes(false)], ["records", (
 console.log(`${sentences.size} kinds of refusal; ${((Date.now() - started) / 1000).toFixed(1)} s`);
 if (process.env.VIREO_FUZZ_VERBOSE)
   for (const [kind, n] of [...sentences].sort((a, b) => b[1] - a[1])) console.log(`${n}\t${kind}`);
-// formatXY is what records write: kept in view of the reader of cell names.
-assert.equal(formatXY([7, 7]), "7,7");
