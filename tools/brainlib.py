@@ -223,12 +223,32 @@ class RecordError(ValueError):
     pass
 
 
+class Setup:
+    """The stones of a set-up position and its side to move (BLACK or WHITE)."""
+
+    def __init__(self, black=(), white=(), to_move=BLACK):
+        self.black = [tuple(c) for c in black]
+        self.white = [tuple(c) for c in white]
+        self.to_move = to_move
+
+    def __eq__(self, other):
+        return isinstance(other, Setup) and (self.black, self.white, self.to_move) == (
+            other.black, other.white, other.to_move)
+
+    def __repr__(self):
+        return "Setup(%r, %r, %d)" % (self.black, self.white, self.to_move)
+
+
 class Record:
-    def __init__(self, size, rule=None, moves=(), comments=()):
+    """A game: its board, rule and moves; setup: None for a game from the empty board, else
+    the Setup its moves are played from (the page writes such records)."""
+
+    def __init__(self, size, rule=None, moves=(), comments=(), setup=None):
         self.size = size
         self.rule = rule or default_rule(size)
         self.moves = [tuple(m) for m in moves]
         self.comments = list(comments)
+        self.setup = setup
 
     def __repr__(self):
         return "Record(%d, %r, %r)" % (self.size, self.rule, self.moves)
@@ -238,6 +258,11 @@ def format_record(record, per_line=10):
     """The record as text: comment lines, the header line, then the moves."""
     lines = ["# " + c if c else "#" for c in record.comments]
     lines.append("board %d %s" % (record.size, record.rule))
+    if record.setup is not None:
+        setup = record.setup
+        lines.append("setup black%s white%s next %s" % (
+            "".join(" " + format_xy(c) for c in setup.black),
+            "".join(" " + format_xy(c) for c in setup.white), colour_name(setup.to_move)))
     for i in range(0, len(record.moves), per_line):
         lines.append(" ".join(format_xy(m) for m in record.moves[i:i + per_line]))
     return "\n".join(lines) + "\n"
@@ -246,9 +271,49 @@ def format_record(record, per_line=10):
 _COMMA = re.compile(r"\s*,\s*")
 
 
+def _record_cell(word, record, where, taken):
+    cell = parse_record_cell(word)
+    if cell is None:
+        raise RecordError("%s: '%s' is not a move (x,y or a cell name such as h8)"
+                          % (where, word))
+    if not (cell[0] < record.size and cell[1] < record.size):
+        raise RecordError("%s: %s is off the %dx%d board"
+                          % (where, word, record.size, record.size))
+    if cell in taken:
+        raise RecordError("%s: %s is played twice" % (where, word))
+    taken.add(cell)
+    return cell
+
+
+def _parse_setup(words, record, where, taken):
+    """The Setup of a line 'setup black <cells> white <cells> next black|white' (its first
+    word left out)."""
+    form = RecordError("%s: the set-up is 'setup black <cells> white <cells> next black|white'"
+                       % where)
+    if not words or words[0].lower() != "black":
+        raise form
+    setup = Setup()
+    cells = setup.black
+    i = 1
+    while i < len(words):
+        word = words[i].lower()
+        if word == "white" and cells is setup.black:
+            cells = setup.white
+        elif word == "next" and cells is setup.white:
+            if i + 2 != len(words) or words[i + 1].lower() not in ("black", "white"):
+                raise form
+            setup.to_move = BLACK if words[i + 1].lower() == "black" else WHITE
+            return setup
+        else:
+            cells.append(_record_cell(words[i], record, where, taken))
+        i += 1
+    raise form
+
+
 def parse_records(text, default_size=None, source="record"):
     """Reads every record of a text. Comments go with the record whose header follows them.
-    Raises RecordError naming the source and line of the first fault."""
+    A 'setup' line right after a header gives the record a set-up position. Raises
+    RecordError naming the source and line of the first fault."""
     records = []
     current = None
     pending_comments = []
@@ -274,6 +339,7 @@ def parse_records(text, default_size=None, source="record"):
             current = Record(size, rule, comments=pending_comments)
             pending_comments = []
             records.append(current)
+            taken = set()
             continue
         if current is None:
             if default_size is None:
@@ -281,17 +347,15 @@ def parse_records(text, default_size=None, source="record"):
             current = Record(default_size, comments=pending_comments)
             pending_comments = []
             records.append(current)
+            taken = set()
+        if words[0].lower() == "setup":
+            if current.setup is not None or current.moves:
+                raise RecordError("%s: a set-up comes once, right after its 'board' header"
+                                  % where)
+            current.setup = _parse_setup(words[1:], current, where, taken)
+            continue
         for word in words:
-            cell = parse_record_cell(word)
-            if cell is None:
-                raise RecordError("%s: '%s' is not a move (x,y or a cell name such as h8)"
-                                  % (where, word))
-            if not (cell[0] < current.size and cell[1] < current.size):
-                raise RecordError("%s: %s is off the %dx%d board"
-                                  % (where, word, current.size, current.size))
-            if cell in current.moves:
-                raise RecordError("%s: %s is played twice" % (where, word))
-            current.moves.append(cell)
+            current.moves.append(_record_cell(word, current, where, taken))
     return records
 
 

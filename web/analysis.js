@@ -1,6 +1,7 @@
 // The analysis panel: a search report in words for people (the value for the side to move,
 // depth, nodes, nodes per second, time) and the best line as text, which shows its moves as
-// numbered stones on the board while the pointer is over it or after a tap.
+// numbered stones on the board while the pointer rests on it or after a tap. The line on the
+// board follows every new report, also while the pointer rests on the text.
 import { BLACK, cellName } from "./game.js";
 
 function plural(n, word) {
@@ -23,8 +24,10 @@ export function valueWords({ side, value, movesToEnd, forced, depth }) {
   return `${value > 0 ? name : otherName} is ahead (+${Math.abs(value)} for ${value > 0 ? name : otherName})`;
 }
 
-/** Depth, nodes, rate and time of a report. */
+/** Depth, nodes, rate and time of a report; a report kept from an earlier search has its
+ *  depth only. */
 export function searchFigures(report) {
+  if (report.nodes === undefined) return report.depth ? `depth ${report.depth} · from an earlier search` : "from an earlier search";
   if (report.forced && !report.depth) return "answered at once, without a search";
   return `depth ${report.depth} · ${report.nodes.toLocaleString("en")} nodes · ` +
     `${report.nps.toLocaleString("en")} nodes/s · ${(report.ms / 1000).toFixed(2)} s`;
@@ -41,8 +44,9 @@ export class AnalysisPanel {
     this.onLine = onLine;
     this.report = null;
     this.pinned = false;
-    const show = () => this.onLine(this.boardLine());
-    const hide = () => { if (!this.pinned) this.onLine(null); };
+    this.hovered = false;  // the pointer rests on the line, or the keyboard's focus is on it
+    const show = () => { this.hovered = true; this.onLine(this.boardLine()); };
+    const hide = () => { this.hovered = false; if (!this.pinned) this.onLine(null); };
     this.line.addEventListener("mouseenter", show);
     this.line.addEventListener("focus", show);
     this.line.addEventListener("mouseleave", hide);
@@ -50,18 +54,21 @@ export class AnalysisPanel {
     this.line.addEventListener("click", () => {
       this.pinned = !this.pinned;
       this.line.setAttribute("aria-pressed", String(this.pinned));
-      this.onLine(this.pinned ? this.boardLine() : null);
+      this.onLine(this.pinned || this.hovered ? this.boardLine() : null);
     });
   }
 
+  /** The line as the board draws it: its cells from the colour that plays the first. */
   boardLine() {
     const report = this.report;
-    return report && report.pv && report.pv.length ? { cells: report.pv, first: report.side } : null;
+    const cells = report && report.pv;
+    return cells && cells.length ? { cells, first: report.lineFirst || report.side } : null;
   }
 
   /** Shows a report (null clears the panel); `who` says whose search it was ("Analysis",
-   *  "Vireo (White)", "Hint"). */
-  show(report, who = "") {
+   *  "Vireo (White)", "Hint"). A report may name its line's first colour (lineFirst) when the
+   *  line starts after the move it was for; `words` replaces its value in words. */
+  show(report, who = "", words = null) {
     this.report = report;
     this.root.dataset.depth = report ? String(report.depth) : "";
     if (!report) {
@@ -70,14 +77,20 @@ export class AnalysisPanel {
       this.line.textContent = "";
       this.line.hidden = true;
       this.pinned = false;
+      this.line.setAttribute("aria-pressed", "false");
       this.onLine(null);
       return;
     }
-    this.value.textContent = `${who ? `${who}: ` : ""}${valueWords(report)}`;
+    this.value.textContent = `${who ? `${who}: ` : ""}${words || valueWords(report)}`;
     this.figures.textContent = searchFigures(report);
     const pv = report.pv || [];
     this.line.hidden = pv.length === 0;
     this.line.textContent = pv.length ? `Best line: ${pv.map(cellName).join(" ")}` : "";
-    if (this.pinned) this.onLine(this.boardLine());
+    if (pv.length === 0) {
+      this.pinned = false;
+      this.line.setAttribute("aria-pressed", "false");
+    }
+    // The numbered stones follow the text, report after report.
+    if (this.pinned || this.hovered) this.onLine(this.boardLine());
   }
 }

@@ -1,14 +1,16 @@
 // The page: Vireo's board with a game, an analysis or a set-up on it, the engine in its Web
 // Worker behind engine.js. This module joins the parts: it reads what people do, decides when
 // the engine searches, and keeps the state (storage.js) so that a reload resumes.
-import {
-  BLACK, WHITE, cellName, colourName, defaultRule, formatRecord, formatXY, parseRecords, replay,
-} from "./game.js";
+import { BLACK, WHITE, cellName, colourName, defaultRule, formatXY, replay } from "./game.js";
 import { BoardView } from "./board.js";
 import { Line, setupOf } from "./line.js";
 import { AnalysisPanel, sideName, valueWords } from "./analysis.js";
 import { Chart } from "./chart.js";
-import { loadState, parseCode, positionCode, saveState, shareLink } from "./storage.js";
+import { loadState, positionCode, saveState, shareLink } from "./storage.js";
+import { positionOfCode, positionOfRecord, recordOf } from "./readers.js";
+import { Searches } from "./search.js";
+import { sortThreats, threatWords } from "./threats.js";
+import { SYMBOLS, markOf } from "./review.js";
 import * as engineModule from "./engine.js";
 
 const { EngineClient } = engineModule;
@@ -22,27 +24,29 @@ const page = {
   status: $("status"), clock: $("clock"), message: $("message"), moves: $("moves"),
   size: $("size"), vireoPlays: $("vireo-plays"), seconds: $("seconds"), level: $("level"),
   modePlay: $("mode-play"), modeAnalyse: $("mode-analyse"), modeSetup: $("mode-setup"),
-  stop: $("stop"), hint: $("hint"), threats: $("threats"),
+  stop: $("stop"), hint: $("hint"), threats: $("threats"), review: $("review"),
   first: $("first"), back: $("back"), forward: $("forward"), last: $("last"), takeBack: $("take-back"),
   newGame: $("new-game"), save: $("save"), load: $("load"), loadButton: $("load-button"),
-  copyLink: $("copy-link"), shareLink: $("share-link"),
+  copyLink: $("copy-link"), shareLink: $("share-link"), settingsBox: $("settings-box"),
+  rotate: $("rotate"), flip: $("flip"), picture: $("picture"), threatsClosed: $("threats-closed"),
+  numbers: $("numbers"),
   setupTools: $("setup-tools"), setupColour: $("setup-colour"), setupToMove: $("setup-to-move"),
   setupClear: $("setup-clear"), setupDone: $("setup-done"),
   confirm: $("confirm"), confirmText: $("confirm-text"), confirmYes: $("confirm-yes"), confirmNo: $("confirm-no"),
 };
 
-const settings = { size: 15, vireoPlays: "white", seconds: 2, level: "" };
+const settings = { size: 15, vireoPlays: "white", seconds: 2, level: "", numbers: false };
 const app = {
   line: new Line(15),
   mode: "play",          // "play" | "analyse" | "setup"
   engine: null,
-  search: null,          // the running search: {kind: "move" | "analyse" | "hint", token, started}
-  token: 0,              // a newer search or position makes the answers of older ones stale
   analysed: null,        // the code of the position whose analysis ended (not started again)
   showThreats: false,
-  threatView: null,
+  showClosed: false,     // closed threes drawn too
+  threatView: null,      // {key, view}: the threats of the position of key, sorted (threats.js)
   hint: null,
   pvLine: null,
+  reviewing: null,       // {done, count}: the positions of the running review
   live: false,           // whether the line's last move was played here, now (who won is told)
   draft: null,           // the set-up being made
   before: "play",        // the mode that the set-up was entered from
@@ -53,6 +57,7 @@ const app = {
 const view = new BoardView($("board"), cellChosen);
 const panel = new AnalysisPanel($("analysis"), (line) => { app.pvLine = line; overlay(); });
 const chart = new Chart($("chart"), (n) => goTo(n));
+const searches = new Searches(() => app.engine, (on) => (on ? startClock() : stopClock()));
 
 function say(text) {
   page.message.textContent = text;
@@ -103,51 +108,56 @@ function forgetPendingThreats() {
 
 /** Stops the running search, if any; its answer will be ignored. */
 function dropSearch() {
-  if (!app.search) return;
-  app.token++;
-  app.search = null;
-  forgetPendingThreats();
-  app.engine.stop();
-}
-
-function searchEnded(token) {
-  if (token !== app.token) return false;
-  app.search = null;
-  stopClock();
-  return true;
+  if (searches.drop()) forgetPendingThreats();
 }
 
 function searchFailed(token, error) {
-  if (!searchEnded(token)) return;
+  if (!searches.finish(token)) return;
   if (!failed() && !error.stopped) say(`${ENGINE}'s answer could not be used: ${error.message}`);
   show();
-}
-
-function startSearch(kind) {
-  app.token++;
-  app.search = { kind, token: app.token, started: performance.now() };
-  startClock();
-  return app.token;
 }
 
 function playOptions() {
   return settings.level !== "" ? { level: Number(settings.level) } : { seconds: settings.seconds };
 }
 
-async function engineMove() {
+/** What the engine's move and a hint share: a search of `kind` for a move of the shown
+ *  position by ask(position); the board searched with the answer ({move, report}), or null
+ *  when the answer failed or is stale. */
+async function askMove(kind, ask) {
   const b = board();
-  const n = app.line.place;
-  const token = startSearch("move");
+  const token = searches.start(kind);
   show();
   let answer;
   try {
-    answer = await app.engine.play(b.position(), playOptions());
+    answer = await ask(b.position());
   } catch (error) {
     searchFailed(token, error);
-    return;
+    return null;
   }
-  if (!searchEnded(token)) return;
-  const { move, report } = answer;
+  return searches.finish(token) ? { b, ...answer } : null;
+}
+
+const sameCell = (a, b) => !!a && !!b && a[0] === b[0] && a[1] === b[1];
+
+/** The line of a report on a move, from the position after the move: its first cell is
+ *  the move itself, unless the move was forced and the line is already the one after it. */
+function lineAfter(report, move) {
+  const pv = report.pv || [];
+  return sameCell(pv[0], move) ? pv.slice(1) : pv;
+}
+
+/** The end of a game in the report's words. */
+function endWords(outcome) {
+  if (outcome.kind === "full") return "the board is full: a draw";
+  return `${sideName(outcome.winner)} has won with ${rowWords(outcome.line.length)} in a row`;
+}
+
+async function engineMove() {
+  const n = app.line.place;
+  const got = await askMove("move", (position) => app.engine.play(position, playOptions()));
+  if (!got) return;
+  const { b, move, report } = got;
   const why = move ? b.refusal(move) : "no move";
   if (why) {
     say(`${ENGINE} answered ${move ? formatXY(move) : "no move"}, which cannot be played (${why}). Press Hint or take back to go on.`);
@@ -156,8 +166,13 @@ async function engineMove() {
     return;
   }
   app.line.play(move);
-  app.line.setValue(n + 1, report.side, report);
-  panel.show(report, `${ENGINE} (${sideName(report.side)})`);
+  const after = lineAfter(report, move);
+  // Kept as the value of the position after the move: a win of the mover's is one move nearer.
+  const toEnd = report.movesToEnd > 1 ? report.movesToEnd - 1 : report.movesToEnd;
+  app.line.setValue(n + 1, report.side, { ...report, movesToEnd: toEnd }, after);
+  const outcome = board().outcome();
+  panel.show({ ...report, pv: outcome ? [] : after, lineFirst: 3 - report.side },
+    `${ENGINE} (${sideName(report.side)})`, outcome ? endWords(outcome) : null);
   app.live = true;
   app.reportFor = positionKey();
   update();
@@ -168,11 +183,11 @@ async function analyse() {
   const n = app.line.place;
   const side = b.toMove();
   const code = positionKey();
-  const token = startSearch("analyse");
+  const token = searches.start("analyse");
   show();
   const iteration = (report) => {
-    if (token !== app.token) return;
-    app.line.setValue(n, side, report);
+    if (!searches.current(token)) return;
+    app.line.setValue(n, side, report, report.pv || []);
     app.reportFor = code;
     panel.show(report, "Analysis");
     chart.draw(app.line.values, app.line.place);
@@ -181,57 +196,109 @@ async function analyse() {
   try {
     last = await app.engine.analyse(b.position(), iteration);
   } catch (error) {
-    if (token === app.token) app.analysed = code;
+    if (searches.current(token)) app.analysed = code;
     searchFailed(token, error);
     return;
   }
-  if (!searchEnded(token)) return;
+  if (!searches.finish(token)) return;
   app.analysed = code;
   if (last) iteration(last);
   update();
 }
 
+/** A hint searches at full strength, whatever the engine's level in the game. */
 async function hint() {
-  if (app.search || failed() || over()) return;
-  const b = board();
-  const token = startSearch("hint");
-  show();
-  let answer;
-  try {
-    answer = await app.engine.hint(b.position(), playOptions());
-  } catch (error) {
-    searchFailed(token, error);
-    return;
-  }
-  if (!searchEnded(token)) return;
-  if (!answer.move) return show();
-  app.hint = answer.move;
+  if (searches.running || failed() || over()) return;
+  const got = await askMove("hint", (position) => app.engine.hint(position, { seconds: settings.seconds }));
+  if (!got) return;
+  const { b, move, report } = got;
+  if (!move) return show();
+  app.hint = move;
   app.reportFor = positionKey();
-  panel.show(answer.report, "Hint");
-  say(`Hint for ${sideName(b.toMove())}: ${cellName(answer.move)}. ${valueWords(answer.report)}.`);
+  panel.show(report, "Hint");
+  say(`Hint for ${sideName(b.toMove())}: ${cellName(move)}. ${valueWords(report)}.`);
   show();
+}
+
+/** Whether the position after n moves of the line is a finished game. */
+function overAfter(n) {
+  const line = app.line;
+  return replay(line.moves.slice(0, n), line.size, line.rule, line.setup).outcome() !== null;
+}
+
+/** The marks of the line's moves from a review (null where a move's review is not done). */
+function moveMarks() {
+  return app.line.moves.map((_, i) => markOf(app.line, i, overAfter));
+}
+
+/** Reviews the game on the board: every position of the line searched for the seconds per
+ *  move, from the first not yet reviewed (so a stopped review resumes), each move then marked
+ *  from the value it lost. Going to another position or Stop ends it; Review goes on. */
+async function review() {
+  if (searches.running || failed() || app.mode === "setup") return;
+  const line = app.line;
+  const todo = [];
+  for (let n = 0; n <= line.moves.length; n++) if (!line.reviewed(n) && !overAfter(n)) todo.push(n);
+  if (todo.length === 0) return say(reviewSummary());
+  const token = searches.start("review");
+  document.body.dataset.reviewFrom = String(todo[0]);
+  app.reviewing = { done: 0, count: todo.length };
+  show();
+  for (const n of todo) {
+    const b = replay(line.moves.slice(0, n), line.size, line.rule, line.setup);
+    let answer;
+    try {
+      answer = await app.engine.hint(b.position(), { seconds: settings.seconds });
+    } catch (error) {
+      app.reviewing = null;
+      searchFailed(token, error);
+      return;
+    }
+    if (!searches.current(token) || app.line !== line) return;
+    if (answer.move) {
+      line.setValue(n, b.toMove(), answer.report, answer.report.pv || []);
+      line.setBest(n, answer.move);
+    }
+    app.reviewing.done++;
+    show();
+  }
+  app.reviewing = null;
+  searches.finish(token);
+  say(reviewSummary());
+  if (app.reportFor !== positionKey()) showKept();
+  update();
+}
+
+/** The review's marks in words: how many of each, for the message line. */
+function reviewSummary() {
+  const marks = moveMarks().filter(Boolean);
+  if (marks.length === 0) return "No move is reviewed yet.";
+  const count = (mark, one, many) => {
+    const n = marks.filter((m) => m.mark === mark).length;
+    return `${n} ${n === 1 ? one : many}`;
+  };
+  return `Review: ${marks.length} move${marks.length === 1 ? "" : "s"}: ${count("best", "best", "best")}, ` +
+    `${count("good", "good", "good")}, ${count("inaccuracy", "inaccuracy", "inaccuracies")}, ` +
+    `${count("mistake", "mistake", "mistakes")}, ${count("blunder", "blunder", "blunders")}.`;
 }
 
 /** Stop: a search keeps its last completed result; a move of the engine's in a game is
  *  abandoned and the engine plays on only when asked. */
 async function stop() {
-  const search = app.search;
+  const search = searches.running;
   if (!search) return;
-  const started = performance.now();
   if (search.kind === "analyse") {
     app.analysed = positionKey();
+  } else if (search.kind === "review") {
+    app.reviewing = null;
+    say("The review is stopped: Review goes on from where it stopped.");
   } else if (search.kind === "move") {
     settings.vireoPlays = "neither";
     say(`Stopped: ${ENGINE} now plays neither side. Choose its side under “Vireo plays” to go on.`);
   }
   forgetPendingThreats();
-  await app.engine.stop();
-  document.body.dataset.stopMs = String(Math.round(performance.now() - started));
-  if (app.search === search) {
-    app.token++;
-    app.search = null;
-    stopClock();
-  }
+  const ms = await searches.stop();
+  document.body.dataset.stopMs = String(Math.round(ms));
   update();
 }
 
@@ -242,7 +309,7 @@ function threatsWanted() {
   app.threatView = { key, view: null };
   app.engine.threats(board().position()).then((threats) => {
     if (app.threatView && app.threatView.key === key) {
-      app.threatView.view = threats;
+      app.threatView.view = sortThreats(threats);
       document.body.dataset.threats = key;
       overlay();
     }
@@ -251,7 +318,7 @@ function threatsWanted() {
 
 /** Starts what the position asks of the engine, if anything. */
 function think() {
-  if (app.search || failed() || app.mode === "setup") return;
+  if (searches.running || failed() || app.mode === "setup") return;
   threatsWanted();
   if (over()) return;
   const b = board();
@@ -292,8 +359,8 @@ function update() {
   const key = positionKey();
   if (app.shownKey !== key) {
     app.hint = null;
-    if (app.search && app.search.kind !== "move") dropSearch();
-    if (app.reportFor !== key) panel.show(null);
+    if (searches.running && !searches.is("move")) dropSearch();
+    if (app.reportFor !== key) showKept();
     app.shownKey = key;
   }
   show();
@@ -302,20 +369,28 @@ function update() {
   show();
 }
 
+/** The report of an earlier search of the shown position, from the values kept on its line
+ *  (those the chart draws), or a blank report where nothing is known. */
+function showKept() {
+  const kept = app.mode === "setup" || over() ? null : app.line.keptReport(app.line.place);
+  app.reportFor = kept ? positionKey() : null;
+  panel.show(kept, kept ? "Earlier search" : "");
+}
+
 function cellChosen(cell) {
   if (app.mode === "setup") return setupCell(cell);
   const b = board();
   if (failed()) return say(`${app.engine.failure} Press Restart the engine to go on.`);
   if (b.outcome()) return say("The game is over: take back, go back through the moves, or start a new game.");
   if (b.at(cell)) return say(`${cellName(cell)} is already taken.`);
-  if (app.search && app.search.kind === "move") return say(`${ENGINE} is thinking: wait for its move, or press Stop.`);
+  if (searches.is("move")) return say(`${ENGINE} is thinking: wait for its move, or press Stop.`);
   if (app.mode === "play" && enginePlays(b.toMove()))
     return say(`It is ${ENGINE}'s move (${colourName(b.toMove())}) here: go back to a move of yours, or analyse.`);
   const dropped = app.line.play(cell);
   app.live = true;
   if (dropped > 0) {
     say(`A new line from move ${app.line.place}: the old continuation (${dropped} move${dropped > 1 ? "s" : ""}) ` +
-      "is kept aside until the next new line.");
+      "stays as a variation.");
     showRestore(true);
   } else {
     say("");
@@ -332,7 +407,7 @@ function showRestore(on) {
     button.type = "button";
     button.textContent = "Bring back the old line";
     button.addEventListener("click", () => {
-      if (!app.line.dropped || app.search?.kind === "move") return;
+      if (!app.line.dropped || searches.is("move")) return;
       app.line.restore();
       app.live = false;
       showRestore(false);
@@ -343,8 +418,18 @@ function showRestore(on) {
   }
 }
 
+/** Follows a variation of the move list and shows its first move. */
+function chooseVariation(n, index) {
+  if (app.mode === "setup" || searches.is("move")) return;
+  if (!app.line.choose(n, index)) return;
+  app.live = false;
+  showRestore(!!app.line.dropped);
+  say(`The variation from move ${n + 1} is on the board.`);
+  update();
+}
+
 function goTo(n) {
-  if (app.mode === "setup" || (app.search && app.search.kind === "move")) return;
+  if (app.mode === "setup" || searches.is("move")) return;
   if (app.line.go(n)) {
     app.live = false;
     update();
@@ -373,7 +458,7 @@ function takeBack() {
 function canTakeBack() {
   const line = app.line;
   if (app.mode === "setup" || failed() || line.place === 0 || !line.atEnd()) return false;
-  if (app.search && app.search.kind === "move") return false;
+  if (searches.is("move")) return false;
   if (app.mode === "play" && settings.vireoPlays === "both") return false;
   if (app.mode === "play" && personPlaysOne())
     return line.moves.slice(0, line.place).some((cell) => !enginePlays(board().at(cell)));
@@ -401,9 +486,11 @@ function statusText(b) {
   const result = resultText(b);
   if (result) return result;
   const note = standardSixNote(b);
-  const search = app.search;
+  const search = searches.running;
   if (search && search.kind === "move") return `${note}${ENGINE} (${toMove}) is thinking…`;
   if (search && search.kind === "hint") return `${note}${ENGINE} looks for a hint…`;
+  if (search && search.kind === "review" && app.reviewing)
+    return `Reviewing the game: position ${app.reviewing.done + 1} of ${app.reviewing.count}…`;
   if (app.mode === "analyse") return `${note}${search ? "Analysing" : "Analysis stopped"}: ${toMove} to move.`;
   if (!app.line.atEnd())
     return `Move ${app.line.place} of ${app.line.moves.length} shown: play here to start a new line, or go to the last move.`;
@@ -424,23 +511,40 @@ function standardSixNote(b) {
   return "";
 }
 
+function shownThreats() {
+  return app.showThreats && app.threatView && app.threatView.key === positionKey() ? app.threatView.view : null;
+}
+
 function overlay() {
-  const threats = app.showThreats && app.threatView && app.threatView.key === positionKey() ? app.threatView.view : null;
-  view.show({ line: app.pvLine, hint: app.hint, threats });
+  const threats = app.mode === "setup" ? null : shownThreats();
+  view.show({ line: app.pvLine, hint: app.hint, threats, closed: app.showClosed });
+  const legend = $("threat-legend");
+  legend.hidden = !app.showThreats || app.mode === "setup";
+  $("threats-closed").checked = app.showClosed;
+  const words = threats ? threatWords(threats, app.showClosed) : app.showThreats ? "Reading the threats…" : "";
+  if ($("threat-words").textContent !== words) $("threat-words").textContent = words;
+  // What the board shows beside its stones, for those who do not see it.
+  const notes = [];
+  if (app.hint) notes.push(`Hint: ${cellName(app.hint)}.`);
+  if (app.pvLine) notes.push(`Numbered stones: ${app.pvLine.cells.map(cellName).join(" ")}.`);
+  if (threats) notes.push(`Threats. ${words}`);
+  const text = notes.join(" ");
+  if ($("board-notes").textContent !== text) $("board-notes").textContent = text;
 }
 
 function show() {
   const line = app.line;
-  const b = app.mode === "setup" ? draftBoard() : board();
+  const setup = app.mode === "setup";
+  const b = setup ? draftBoard() : board();
   const outcome = b.outcome();
-  view.draw(b, outcome && outcome.kind === "five" ? outcome.line : null);
+  view.draw(b, outcome && outcome.kind === "five" ? outcome.line : null, settings.numbers && !setup);
   overlay();
   showMoves();
-  chart.draw(line.values, line.place);
-  const search = app.search;
+  // A set-up is a new start: the line's moves and values are not those of the draft.
+  chart.draw(setup ? [null] : line.values, setup ? 0 : line.place, setup ? [] : moveMarks().map((m) => m && m.mark));
+  const search = searches.running;
   const broken = failed();
-  const thinking = search && search.kind === "move";
-  const setup = app.mode === "setup";
+  const thinking = searches.is("move");
   const status = statusText(b);
   if (page.status.textContent !== status) page.status.textContent = status;  // announced once
   document.body.dataset.state = broken ? "failed" : setup ? "setup" : thinking ? "thinking"
@@ -457,6 +561,7 @@ function show() {
   page.modeAnalyse.disabled = broken || thinking || (app.mode === "analyse" && !!search);
   page.stop.disabled = !search;
   page.hint.disabled = broken || !!search || !!outcome || setup;
+  page.review.disabled = broken || !!search || setup || line.moves.length === 0;
   page.threats.disabled = broken || setup;
   page.threats.setAttribute("aria-pressed", String(app.showThreats));
   const still = broken || thinking || setup;
@@ -466,10 +571,11 @@ function show() {
   page.last.disabled = still || line.atEnd();
   page.takeBack.disabled = !canTakeBack();
   page.takeBack.textContent = app.mode === "play" && personPlaysOne() ? "Take back" : "Take back one";
-  page.save.disabled = line.moves.length === 0 || line.setup !== null || setup;
-  page.save.title = line.setup ? "A set-up position is shared by its link; records hold games from the empty board." : "";
+  page.save.disabled = (line.moves.length === 0 && line.setup === null) || setup;
+  page.save.textContent = line.setup ? "Save position" : "Save game";
   page.load.disabled = thinking || setup;
   page.loadButton.classList.toggle("disabled", page.load.disabled);
+  for (const button of [page.rotate, page.flip]) button.disabled = thinking || setup || broken;
   page.setupTools.hidden = !setup;
   page.shareLink.value = shareLink(line.shown());
   let restart = $("restart");
@@ -485,29 +591,76 @@ function show() {
       say("");
       update();
     });
-    page.status.parentElement.after(restart);
+    page.message.after(restart);
   } else if (!broken && restart) {
     restart.remove();
   }
 }
 
+/** The move list: the line's moves two to a row (each colour in its column), and after a
+ *  move the other variations from the position before it, each a button that follows it. */
 function showMoves() {
   const line = app.line;
-  const items = line.moves.map((cell, i) => {
+  const count = app.mode === "setup" ? 0 : line.moves.length;
+  const marks = count ? moveMarks() : [];
+  const items = [];
+  const variations = (n) => {
+    const others = app.mode === "setup" ? [] : line.variations(n);
+    if (others.length === 0) return;
+    const item = document.createElement("li");
+    item.className = "variations";
+    item.append(`${n + 1}… `);
+    for (const { index, cell, length } of others) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.dataset.branch = `${n}:${index}`;
+      button.textContent = `${cellName(cell)} (${length})`;
+      button.setAttribute("aria-label",
+        `Variation at move ${n + 1}: ${colourName(line.colourOf(n))} ${cellName(cell)}, ${length} move${length === 1 ? "" : "s"}`);
+      item.appendChild(button);
+    }
+    items.push(item);
+  };
+  for (let i = 0; i < count; i++) {
+    variations(i);
+    const cell = line.moves[i];
     const item = document.createElement("li");
     const button = document.createElement("button");
     button.type = "button";
     button.dataset.move = String(i + 1);
-    const colour = (line.setup ? (i % 2 === 0 ? line.setup.toMove : 3 - line.setup.toMove) : (i % 2 === 0 ? BLACK : WHITE));
-    item.className = colourName(colour);
+    const colour = colourName(line.colourOf(i));
+    item.className = colour;
+    item.style.gridColumn = String((i % 2) + 1);
     button.textContent = `${i + 1}. ${cellName(cell)} (${formatXY(cell)})`;
+    const mark = marks[i];
+    if (mark) {
+      item.dataset.mark = mark.mark;
+      button.textContent += SYMBOLS[mark.mark];
+      const bad = mark.mark === "inaccuracy" || mark.mark === "mistake" || mark.mark === "blunder";
+      if (bad) {
+        const best = document.createElement("span");
+        best.className = "best-move";
+        best.textContent = ` best ${cellName(mark.best)}`;
+        button.appendChild(best);
+      }
+      button.setAttribute("aria-label", `Move ${i + 1}, ${colour} ${cellName(cell)}, ${mark.mark}` +
+        (bad ? `; best was ${cellName(mark.best)}` : ""));
+    } else {
+      button.setAttribute("aria-label", `Move ${i + 1}, ${colour} ${cellName(cell)}`);
+    }
     if (i + 1 === line.place) item.setAttribute("aria-current", "step");
     if (i + 1 > line.place) item.classList.add("ahead");
     item.appendChild(button);
-    return item;
-  });
+    items.push(item);
+  }
+  if (app.mode !== "setup") variations(count);
   page.moves.replaceChildren(...items);
-  // The shown move (the newest, in play) stays in view, scrolling the list only.
+  shownMoveInView();
+}
+
+/** The shown move (the newest, in play) stays in view, scrolling the list only. */
+function shownMoveInView() {
+  const line = app.line;
   const current = page.moves.querySelector('[aria-current="step"]') || (line.place === 0 && page.moves.firstElementChild);
   if (current) {
     const list = page.moves;
@@ -520,7 +673,8 @@ function showMoves() {
 
 function keep() {
   saveState({
-    settings, mode: app.mode === "setup" ? "play" : app.mode, threats: app.showThreats, line: app.line.toJSON(),
+    settings, mode: app.mode === "setup" ? "play" : app.mode, threats: app.showThreats, closed: app.showClosed,
+    settingsOpen: page.settingsBox.open, line: app.line.toJSON(),
   });
 }
 
@@ -539,6 +693,8 @@ function enterSetup() {
   app.mode = "setup";
   page.setupToMove.value = colourName(app.draft.toMove);
   say("Place stones of either colour; Done starts from the position (its move order is not kept).");
+  showRestore(false);
+  panel.show(null);
   update();
 }
 
@@ -574,20 +730,33 @@ function finishSetup() {
 // ----------------------------------------------------------------------------------------------
 // Settings, games, records and links
 
-/** Asks in the page before a game in progress is discarded; Enter keeps the game. */
+/** Asks in the page before a game in progress is discarded; Enter and Escape keep the game.
+ *  The question holds the focus (Tab goes between its two buttons) until it is answered, and
+ *  gives it back to where it was. */
 function confirmDiscard(text, yes, no = () => {}) {
   const line = app.line;
   if ((line.moves.length === 0 && line.setup === null) || (over() && line.atEnd())) return yes();
+  const before = document.activeElement;
   page.confirmText.textContent = text;
   page.confirm.hidden = false;
   page.confirmNo.focus();
   const close = (action) => {
     page.confirm.hidden = true;
-    page.confirmYes.onclick = page.confirmNo.onclick = null;
+    page.confirmYes.onclick = page.confirmNo.onclick = page.confirm.onkeydown = null;
+    if (before && before !== document.body && before.isConnected) before.focus();
     action();
   };
   page.confirmYes.onclick = () => close(yes);
   page.confirmNo.onclick = () => close(no);
+  page.confirm.onkeydown = (event) => {
+    if (event.key === "Escape") {
+      event.preventDefault();
+      close(no);
+    } else if (event.key === "Tab") {
+      event.preventDefault();
+      (document.activeElement === page.confirmNo ? page.confirmYes : page.confirmNo).focus();
+    }
+  };
 }
 
 function newGame(size, setup = null, moves = []) {
@@ -600,6 +769,7 @@ function newGame(size, setup = null, moves = []) {
   app.analysed = null;
   app.threatView = null;
   app.live = false;
+  app.reportFor = null;
   showRestore(false);
   panel.show(null);
   update();
@@ -623,7 +793,7 @@ function sizeChosen() {
 
 function sidesChosen() {
   settings.vireoPlays = page.vireoPlays.value;
-  if (app.search && app.search.kind === "move" && !enginePlays(board().toMove())) dropSearch();
+  if (searches.is("move") && !enginePlays(board().toMove())) dropSearch();
   const words = { white: "White", black: "Black", both: "both sides", neither: "neither side" }[settings.vireoPlays];
   say(`${ENGINE} plays ${words} from now on.`);
   update();
@@ -649,59 +819,103 @@ function timestamp(date, dateSeparator, middle, timeSeparator) {
     [two(date.getHours()), two(date.getMinutes()), two(date.getSeconds())].join(timeSeparator);
 }
 
+function download(blob, name) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+/** Saves the line as a record: a game from the empty board, or a set-up position with the
+ *  moves played from it. */
 function saveGame() {
   const line = app.line;
-  const b = replay(line.moves, line.size, line.rule);
+  const b = replay(line.moves, line.size, line.rule, line.setup);
   const outcome = b.outcome();
   const result = !outcome ? "unfinished" : outcome.kind === "full" ? "draw, the board is full"
     : `${colourName(outcome.winner)} wins with ${rowWords(outcome.line.length)} in a row`;
   const now = new Date();
   const player = (colour) => (enginePlays(colour) ? `${ENGINE} in the browser` : "human");
-  const text = formatRecord({
-    size: b.size, rule: b.rule, moves: b.moves,
-    comments: [`vireo web ${timestamp(now, "-", " ", ":")}`, `black: ${player(BLACK)}`,
-      `white: ${player(WHITE)}`, `${settings.seconds} s per engine move`, `result: ${result}`],
-  });
-  const link = document.createElement("a");
-  link.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
-  link.download = `vireo-game-${timestamp(now, "", "-", "")}.txt`;
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  say(`Saved as ${link.download}.`);
+  const text = recordOf({ size: line.size, setup: line.setup, moves: line.moves }, [
+    `vireo web ${timestamp(now, "-", " ", ":")}`, `black: ${player(BLACK)}`,
+    `white: ${player(WHITE)}`, `${settings.seconds} s per engine move`, `result: ${result}`]);
+  const name = `vireo-${line.setup ? "position" : "game"}-${timestamp(now, "", "-", "")}.txt`;
+  download(new Blob([text], { type: "text/plain" }), name);
+  say(`Saved as ${name}.`);
 }
 
-/** Reads the first game of a record file; a file that is not a playable record leaves the game
- *  on the board as it is. */
-async function loadGame(file) {
-  let record;
+/** A PNG picture of the board as drawn (stones, marks, coordinates), its colours taken from
+ *  the page's style, without the cursor and the click targets. */
+async function savePicture() {
+  const svg = $("board");
+  const copy = svg.cloneNode(true);
+  const properties = ["fill", "stroke", "stroke-width", "stroke-dasharray", "stroke-linecap", "opacity",
+    "font-size", "font-family", "font-weight", "text-anchor", "dominant-baseline", "visibility", "display"];
+  const originals = [svg, ...svg.querySelectorAll("*")];
+  const copies = [copy, ...copy.querySelectorAll("*")];
+  originals.forEach((element, i) => {
+    const style = getComputedStyle(element);
+    copies[i].setAttribute("style", properties.map((name) => `${name}:${style.getPropertyValue(name)}`).join(";"));
+  });
+  for (const element of copy.querySelectorAll(".targets, .cursor")) element.remove();
+  const side = 1200;
+  copy.setAttribute("width", String(side));
+  copy.setAttribute("height", String(side));
+  const url = URL.createObjectURL(new Blob([new XMLSerializer().serializeToString(copy)], { type: "image/svg+xml" }));
   try {
-    const records = parseRecords(await file.text());
-    if (records.length === 0) throw new Error("it holds no game ('board <size> [rule]' and moves)");
-    record = records[0];
-    if (record.rule !== defaultRule(record.size) || (record.size !== 15 && record.size !== 20))
-      throw new Error(`it is a ${record.size}x${record.size} ${record.rule} game; Vireo plays 15x15 standard and 20x20 freestyle`);
-    replay(record.moves, record.size, record.rule);
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = side;
+    canvas.getContext("2d").drawImage(image, 0, 0, side, side);
+    const png = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+    const name = `vireo-board-${timestamp(new Date(), "", "-", "")}.png`;
+    download(png, name);
+    say(`The picture of the board is saved as ${name}.`);
+  } catch {
+    say("The browser could not draw the picture of the board.");
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+/** Turns or mirrors the board with everything on it (the line, its values and best lines). */
+function transform(map, words) {
+  if (searches.is("move") || app.mode === "setup") return;
+  dropSearch();
+  app.line = app.line.mapped(map);
+  app.analysed = null;
+  app.threatView = null;
+  app.reportFor = null;
+  app.pvLine = null;
+  say(words);
+  update();
+}
+
+/** Reads the first game of a record file (a set-up position too); a file that is not a
+ *  playable record leaves the game on the board as it is. */
+async function loadGame(file) {
+  let position;
+  try {
+    position = positionOfRecord(await file.text());
   } catch (error) {
     say(`Could not load ${file.name}: ${error.message}. The game on the board is unchanged.`);
     return;
   }
   confirmDiscard(`Load ${file.name}? This discards ${gameWords()}.`, () => {
-    newGame(record.size, null, record.moves);
-    say(`Loaded ${file.name}: ${record.moves.length} moves.`);
+    newGame(position.size, position.setup, position.moves);
+    say(`Loaded ${file.name}: ${position.setup ? "a set-up position and " : ""}${position.moves.length} moves.`);
   }, () => say(`${file.name} was not loaded; the game goes on.`));
 }
 
 /** The position of the address's code, or null (with a message) when it cannot be used. */
 function linkedPosition(hash) {
   try {
-    const position = parseCode(hash);
-    new Line(position.size, position.setup, position.moves);
-    const b = replay([], position.size, defaultRule(position.size), position.setup);
-    const five = position.setup && b.anyFive();
-    if (five) throw new Error("its set-up already holds a winning line");
-    return position;
+    return positionOfCode(hash);
   } catch (error) {
     say(`The link's position could not be opened: ${error.message}.`);
     return null;
@@ -728,6 +942,7 @@ function setMode(mode) {
     app.mode = mode;
     app.draft = null;
     say("The set-up was left; the position is as before.");
+    showKept();
     update();
     return;
   }
@@ -743,9 +958,10 @@ page.modeAnalyse.addEventListener("click", () => setMode("analyse"));
 page.modeSetup.addEventListener("click", () => setMode("setup"));
 page.stop.addEventListener("click", stop);
 page.hint.addEventListener("click", hint);
+page.review.addEventListener("click", review);
 page.threats.addEventListener("click", () => {
   app.showThreats = !app.showThreats;
-  if (app.showThreats && app.search && app.search.kind === "analyse") {
+  if (app.showThreats && searches.is("analyse")) {
     dropSearch();   // the threats are read first; the analysis starts again after them
     app.analysed = null;
   }
@@ -760,6 +976,8 @@ page.takeBack.addEventListener("click", takeBack);
 page.moves.addEventListener("click", (event) => {
   const button = event.target.closest("[data-move]");
   if (button) goTo(Number(button.dataset.move));
+  const branch = event.target.closest("[data-branch]");
+  if (branch) chooseVariation(...branch.dataset.branch.split(":").map(Number));
 });
 page.size.addEventListener("change", sizeChosen);
 page.vireoPlays.addEventListener("change", sidesChosen);
@@ -786,6 +1004,25 @@ page.load.addEventListener("change", () => {
   if (file) loadGame(file);
 });
 page.copyLink.addEventListener("click", copyLink);
+page.rotate.addEventListener("click", () => transform(([x, y]) => [app.line.size - 1 - y, x],
+  "The board is turned a quarter to the right."));
+page.flip.addEventListener("click", () => transform(([x, y]) => [app.line.size - 1 - x, y],
+  "The board is mirrored left to right."));
+page.picture.addEventListener("click", savePicture);
+page.numbers.addEventListener("change", () => {
+  settings.numbers = page.numbers.checked;
+  keep();
+  show();
+});
+page.settingsBox.addEventListener("toggle", () => {
+  keep();
+  if (!page.settingsBox.open) shownMoveInView();  // the list was out of sight under the settings
+});
+page.threatsClosed.addEventListener("change", () => {
+  app.showClosed = page.threatsClosed.checked;
+  keep();
+  overlay();
+});
 page.setupClear.addEventListener("click", () => {
   app.draft.black = [];
   app.draft.white = [];
@@ -802,7 +1039,7 @@ function typing(target) {
 }
 
 document.addEventListener("keydown", (event) => {
-  if (event.key === " " && app.search && !typing(event.target)) {
+  if (event.key === " " && searches.running && !typing(event.target)) {
     event.preventDefault();
     event.stopPropagation();
     stop();
@@ -851,18 +1088,28 @@ function start() {
     Object.assign(settings, kept.settings);
     app.mode = kept.mode === "analyse" ? "analyse" : "play";
     app.showThreats = !!kept.threats;
+    app.showClosed = !!kept.closed;
+    page.settingsBox.open = !!kept.settingsOpen;
     try {
       line = Line.fromJSON(kept.line);
     } catch {
       line = null;
     }
   }
+  // A link opened in a new visit: it replaces a kept game in progress only when asked.
+  let asked = null;
   if (window.location.hash.length > 1) {
     const position = linkedPosition(window.location.hash);
     forgetHash();
     if (position) {
       const same = line && positionCode(line.shown()) === positionCode(position);
-      if (!same) {
+      const inProgress = line && (line.moves.length > 0 || line.setup !== null) &&
+        !(line.atEnd() && line.board().outcome());
+      if (same) {
+        // already on the board
+      } else if (inProgress) {
+        asked = position;
+      } else {
         line = new Line(position.size, position.setup, position.moves);
         say(line.moves.length || line.setup ? "The position of the link is on the board." : "");
       }
@@ -875,15 +1122,30 @@ function start() {
   page.seconds.value = String(settings.seconds);
   page.level.value = settings.level;
   if (page.level.value !== settings.level) settings.level = "";
+  settings.numbers = !!settings.numbers;
+  page.numbers.checked = settings.numbers;
   app.line = line;
   newEngine(line.size);
   update();
   performance.mark("vireo-board-shown");
+  if (asked) {
+    confirmDiscard(`Open the position of the link? This discards ${gameWords()}, kept from your last visit.`, () => {
+      newGame(asked.size, asked.setup, asked.moves);
+      say("The position of the link is on the board.");
+    }, () => say("The link was not opened; your kept game goes on."));
+  }
 }
 
 start();
 
 if ("serviceWorker" in navigator && window.isSecureContext) {
+  // The service worker tells when it has fetched a newer engine than the one running.
+  navigator.serviceWorker.addEventListener("message", (event) => {
+    if (event.data && event.data.type === "updated") {
+      document.body.dataset.update = "ready";
+      say(`A new version of ${ENGINE} is downloaded: reload the page to use it.`);
+    }
+  });
   navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready).then(() => {
     document.body.dataset.offline = "ready";
   }, () => {

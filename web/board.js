@@ -2,13 +2,15 @@
 // in the margins (columns a.. along the top and bottom, rows 1.. down both sides, as vireo-play
 // shows them), star points, the last move marked and a winning line highlighted. Over the
 // stones it can show a line of moves as numbered stones, a hinted cell, the threats of both
-// sides and, for a finger, the cell a first tap chose. Cells are played by click or tap (a tap
-// chooses, a second tap on the same cell plays), or from the keyboard: the arrow keys move a
-// cursor, Enter or Space plays its cell.
+// sides (fours and live threes; closed threes only when asked) and, for a finger, the cell a
+// first tap chose. The coordinates sit in the margins, clear of the stones on the edge lines.
+// Cells are played by click or tap (a tap chooses, a second tap on the same cell plays), or
+// from the keyboard: the arrow keys move a cursor, Enter or Space plays its cell.
 import { EMPTY, BLACK, LETTERS, cellName } from "./game.js";
 import { svgElement } from "./svg.js";
 
-const MARGIN = 0.95;  // room for the coordinates, in cell widths
+const MARGIN = 1.25;  // room for the coordinates beside the stones on the edge lines, in cell widths
+const LABEL_GAP = 0.86;  // from an edge line to the middle of its coordinates
 
 /** The star points: the centre (the engine's first move) and the crossings of the fourth
  *  lines from the edges. */
@@ -80,7 +82,7 @@ export class BoardView {
     }
     for (const [x, y] of starPoints(size)) svgElement("circle", { class: "star", cx: x, cy: y, r: 0.1 }, grid);
     const labels = svgElement("g", { class: "labels", "aria-hidden": "true" }, svg);
-    const edge = MARGIN * 0.55;
+    const edge = LABEL_GAP;
     for (let i = 0; i < size; i++) {
       for (const y of [-edge, size - 1 + edge]) svgElement("text", { x: i, y }, labels).textContent = LETTERS[i];
       for (const x of [-edge, size - 1 + edge]) svgElement("text", { x, y: i }, labels).textContent = String(i + 1);
@@ -96,8 +98,9 @@ export class BoardView {
   }
 
   /** The stones of `board`, its last move marked and `five` (a list of cells or null)
-   *  highlighted. */
-  draw(board, five) {
+   *  highlighted; numbers: the moves' numbers written on their stones (a set-up's stones
+   *  have none). */
+  draw(board, five, numbers = false) {
     this.layout(board.size);
     this.board = board;
     this.five = five;
@@ -108,12 +111,22 @@ export class BoardView {
     this.stones.replaceChildren();
     for (const [x, y, colour] of stones)
       svgElement("circle", { cx: x, cy: y, r: 0.45, class: colour === BLACK ? "black" : "white" }, this.stones);
+    this.numbers = numbers;
+    if (numbers) {
+      const last = board.moves.length;
+      board.moves.forEach(([x, y], i) => {
+        const colour = board.at([x, y]) === BLACK ? "black" : "white";
+        const text = svgElement("text", { x, y, class: `number ${colour}${i + 1 === last ? " newest" : ""}` }, this.stones);
+        text.textContent = String(i + 1);
+      });
+    }
     this.drawMarks();
     this.drawCursor();
   }
 
   /** What is drawn over the stones: {line: {cells, first} numbered stones from the colour
-   *  `first`, hint: a cell, threats: the engine's threat view}; a field left out is cleared. */
+   *  `first`, hint: a cell, threats: the threats as threats.js sorts them, closed: whether
+   *  closed threes are drawn too}; a field left out is cleared. */
   show(overlay) {
     this.overlay = overlay;
     if (this.board) this.drawMarks();
@@ -129,12 +142,12 @@ export class BoardView {
       svgElement("line", { class: "five", x1: first[0], y1: first[1], x2: last[0], y2: last[1] }, this.marks);
       for (const [x, y] of this.five) svgElement("circle", { class: "five-ring", cx: x, cy: y, r: 0.47 }, this.marks);
     }
-    if (board.moves.length > 0) {
+    if (board.moves.length > 0 && !this.numbers) {  // numbered, the newest is drawn in the accent
       const [x, y] = board.moves[board.moves.length - 1];
       svgElement("circle", { class: "last", cx: x, cy: y, r: 0.14 }, this.marks);
     }
-    const { line, hint, threats } = this.overlay;
-    if (threats) this.drawThreats(threats);
+    const { line, hint, threats, closed } = this.overlay;
+    if (threats) this.drawThreats(threats, closed);
     if (hint) svgElement("circle", { class: "hint", cx: hint[0], cy: hint[1], r: 0.4 }, this.over);
     if (line) {
       let colour = line.first;
@@ -151,18 +164,29 @@ export class BoardView {
     }
   }
 
-  /** Fours and live threes of both sides: their stones ringed, the cells that complete them
-   *  dotted, the cells that answer them crossed, in the owner's colour. */
-  drawThreats(threats) {
-    for (const [owner, side] of [["black", threats.black], ["white", threats.white]]) {
-      for (const [kind, list] of [["four", side.fours], ["three", side.threes]]) {
+  /** Fours and live threes of both sides, in the owner's colour: their stones ringed (a
+   *  four's thickly), the cells that complete them dotted, the cells that answer them
+   *  crossed; a cell where one stone makes two fours in a square; closed threes, when asked,
+   *  with dashed rings and their completing cells as hollow dots. */
+  drawThreats(threats, closed) {
+    for (const owner of ["black", "white"]) {
+      const side = threats[owner];
+      const kinds = [["four", side.fours], ["three", side.live]];
+      if (closed) kinds.push(["closed", side.closed]);
+      for (const [kind, list] of kinds) {
         for (const threat of list) {
           const group = svgElement("g", { class: `threat ${kind} ${owner}` }, this.over);
           for (const [x, y] of threat.stones) svgElement("circle", { class: "ring", cx: x, cy: y, r: 0.48 }, group);
           for (const [x, y] of threat.complete) svgElement("circle", { class: "complete", cx: x, cy: y, r: 0.16 }, group);
+          if (kind === "closed") continue;
           for (const [x, y] of threat.answer)
             svgElement("path", { class: "answer", d: `M${x - 0.2} ${y - 0.2}L${x + 0.2} ${y + 0.2}M${x + 0.2} ${y - 0.2}L${x - 0.2} ${y + 0.2}` }, group);
         }
+      }
+      if (side.doubleFours.length) {
+        const group = svgElement("g", { class: `threat double-four ${owner}` }, this.over);
+        for (const [x, y] of side.doubleFours)
+          svgElement("rect", { class: "square", x: x - 0.22, y: y - 0.22, width: 0.44, height: 0.44 }, group);
       }
     }
   }
@@ -177,7 +201,8 @@ export class BoardView {
     mark.setAttribute("x", x - 0.45);
     mark.setAttribute("y", y - 0.45);
     mark.setAttribute("visibility", "visible");
-    const stone = this.board && this.board.at(this.cursor) !== EMPTY ? " (taken)" : "";
+    const colour = this.board ? this.board.at(this.cursor) : EMPTY;
+    const stone = colour === EMPTY ? ", empty" : `, ${colour === BLACK ? "black" : "white"} stone`;
     this.svg.setAttribute("aria-label", `Board, cursor on ${cellName(this.cursor)}${stone}`);
   }
 }

@@ -35,6 +35,14 @@ export function cellName([x, y]) {
   return `${LETTERS[x]}${y + 1}`;
 }
 
+/** Outside text as a message quotes it: control characters shown as "?", at most 24
+ *  characters ("…" after a cut). */
+export function quoted(text) {
+  const clean = String(text).replace(/[\u0000-\u001f\u007f-\u009f\u2028\u2029]/g, "?");
+  const chars = [...clean];
+  return `'${chars.length > 24 ? `${chars.slice(0, 23).join("")}…` : clean}'`;
+}
+
 /** A protocol cell "x,y" (blanks around the numbers allowed, no signs), or null. */
 export function parseXY(text) {
   const m = /^\s*(\d{1,5})\s*,\s*(\d{1,5})\s*$/.exec(text);
@@ -190,21 +198,68 @@ export function replay(moves, size, rule, setup = null) {
 //   7,7 8,7 8,8 6,6 9,9
 // The header "board <size> [<rule>]" opens a record; the rule defaults to standard on 15x15
 // and to freestyle otherwise. Then the moves as "x,y" (blanks beside the comma allowed) or as
-// cell names "h8", separated by blanks or line ends.
+// cell names "h8", separated by blanks or line ends. A record of a set-up position has a
+// second header line right after the first, its stones and its side to move, before the moves
+// played from it:
+//   setup black 7,7 8,8 white 8,7 next white
 
-/** The record of a game as text: comment lines, the header, then the moves ten a line. */
-export function formatRecord({ size, rule, moves, comments = [] }) {
+/** The set-up line of a record: "setup black ... white ... next black|white". */
+function setupLine({ black, white, toMove }) {
+  const cells = (list) => list.map((cell) => ` ${formatXY(cell)}`).join("");
+  return `setup black${cells(black)} white${cells(white)} next ${colourName(toMove)}`;
+}
+
+/** The record of a game as text: comment lines, the header (and set-up), then the moves ten
+ *  a line. */
+export function formatRecord({ size, rule, moves, setup = null, comments = [] }) {
   const lines = comments.map((c) => (c ? `# ${c}` : "#"));
   lines.push(`board ${size} ${rule}`);
+  if (setup) lines.push(setupLine(setup));
   for (let i = 0; i < moves.length; i += 10) lines.push(moves.slice(i, i + 10).map(formatXY).join(" "));
   return lines.join("\n") + "\n";
 }
 
-/** Every record of a text as {size, rule, moves}. Throws an Error naming the line of the first
- *  fault. */
+/** A cell word of a record on the board of `record`, checked against the cells already named;
+ *  throws naming the fault. */
+function recordCell(word, record, where, taken) {
+  const cell = parseRecordCell(word);
+  if (cell === null) throw new Error(`${where}: ${quoted(word)} is not a move (x,y or a cell name such as h8)`);
+  if (cell[0] >= record.size || cell[1] >= record.size)
+    throw new Error(`${where}: ${word} is off the ${record.size}x${record.size} board`);
+  if (taken.has(String(cell))) throw new Error(`${where}: ${word} is played twice`);
+  taken.add(String(cell));
+  return cell;
+}
+
+/** The set-up of the words of a "setup" line (its first word left out). */
+function readSetup(words, record, where, taken) {
+  const setup = { black: [], white: [], toMove: null };
+  const form = `${where}: the set-up is 'setup black <cells> white <cells> next black|white'`;
+  if (words[0]?.toLowerCase() !== "black") throw new Error(form);
+  let list = setup.black;
+  for (let i = 1; i < words.length; i++) {
+    const word = words[i].toLowerCase();
+    if (word === "white" && list === setup.black) {
+      list = setup.white;
+    } else if (word === "next" && list === setup.white) {
+      const side = (words[i + 1] || "").toLowerCase();
+      if (i + 2 !== words.length || (side !== "black" && side !== "white")) throw new Error(form);
+      setup.toMove = side === "black" ? BLACK : WHITE;
+      break;
+    } else {
+      list.push(recordCell(words[i], record, where, taken));
+    }
+  }
+  if (setup.toMove === null) throw new Error(form);
+  return setup;
+}
+
+/** Every record of a text as {size, rule, setup (null or {black, white, toMove}), moves}.
+ *  Throws an Error naming the line of the first fault. */
 export function parseRecords(text) {
   const records = [];
   let current = null;
+  let taken = null;
   text.split(/\r\n|\n|\r/).forEach((raw, index) => {
     const where = `line ${index + 1}`;
     const words = raw.split("#")[0].replace(/\s*,\s*/g, ",").trim().split(/\s+/).filter((w) => w !== "");
@@ -216,21 +271,20 @@ export function parseRecords(text) {
       if (size < 5 || size > MAX_SIZE) throw new Error(`${where}: board size ${size} is outside 5..${MAX_SIZE}`);
       const rule = words.length === 3 ? words[2].toLowerCase() : defaultRule(size);
       if (rule !== FREESTYLE && rule !== STANDARD)
-        throw new Error(`${where}: unknown rule '${words[2]}' (freestyle or standard)`);
-      current = { size, rule, moves: [] };
+        throw new Error(`${where}: unknown rule ${quoted(words[2])} (freestyle or standard)`);
+      current = { size, rule, setup: null, moves: [] };
+      taken = new Set();
       records.push(current);
       return;
     }
     if (current === null) throw new Error(`${where}: moves before any 'board' header`);
-    for (const word of words) {
-      const cell = parseRecordCell(word);
-      if (cell === null) throw new Error(`${where}: '${word}' is not a move (x,y or a cell name such as h8)`);
-      if (cell[0] >= current.size || cell[1] >= current.size)
-        throw new Error(`${where}: ${word} is off the ${current.size}x${current.size} board`);
-      if (current.moves.some(([x, y]) => x === cell[0] && y === cell[1]))
-        throw new Error(`${where}: ${word} is played twice`);
-      current.moves.push(cell);
+    if (words[0].toLowerCase() === "setup") {
+      if (current.setup || current.moves.length)
+        throw new Error(`${where}: a set-up comes once, right after its 'board' header`);
+      current.setup = readSetup(words.slice(1), current, where, taken);
+      return;
     }
+    for (const word of words) current.moves.push(recordCell(word, current, where, taken));
   });
   return records;
 }

@@ -8,7 +8,7 @@
 // A set-up position adds its black stones (B), its white stones (W) and its side to move
 // (b or w) before the moves played from it:
 //     #20:Bh8i9:Wj10:w:k11
-import { BLACK, LETTERS, WHITE, cellName, parseCellName } from "./game.js";
+import { BLACK, LETTERS, WHITE, cellName, parseCellName, quoted } from "./game.js";
 
 const KEY = "vireo-page";
 const VERSION = 1;
@@ -26,7 +26,7 @@ function parseCells(text, size) {
   while (pattern.lastIndex < text.length) {
     const at = pattern.lastIndex;
     const m = pattern.exec(text);
-    if (!m) throw new Error(`'${text.slice(at)}' is not a list of cells such as h8i9`);
+    if (!m) throw new Error(`${quoted(text.slice(at))} is not a list of cells such as h8i9`);
     const cell = parseCellName(m[0]);
     if (!cell || cell[0] >= size || cell[1] >= size)
       throw new Error(`${m[0]} is not a cell of the ${size}x${size} board (a1 to ${LETTERS[size - 1]}${size})`);
@@ -49,13 +49,19 @@ export function positionCode({ size, setup, moves }) {
  *  cell named twice anywhere is refused; whether the moves make a legal game is the caller's
  *  to check. */
 export function parseCode(code) {
-  const parts = decodeURIComponent(code.replace(/^#/, "")).trim().toLowerCase().split(":");
+  let text;
+  try {
+    text = decodeURIComponent(code.replace(/^#/, ""));
+  } catch {
+    throw new Error("it holds a broken %-escape");
+  }
+  const parts = text.trim().toLowerCase().split(":");
   const size = Number(parts[0]);
-  if (size !== 15 && size !== 20) throw new Error(`it names a board of '${parts[0]}'; Vireo plays on 15 and 20`);
+  if (size !== 15 && size !== 20) throw new Error(`it names a board of ${quoted(parts[0])}; Vireo plays on 15 and 20`);
   let setup = null;
   let rest = parts.slice(1);
   if (rest.length === 4 && rest[0].startsWith("b") && rest[1].startsWith("w")) {
-    if (rest[2] !== "b" && rest[2] !== "w") throw new Error(`the side to move is '${rest[2]}', not b or w`);
+    if (rest[2] !== "b" && rest[2] !== "w") throw new Error(`the side to move is ${quoted(rest[2])}, not b or w`);
     setup = { black: parseCells(rest[0].slice(1), size), white: parseCells(rest[1].slice(1), size),
       toMove: rest[2] === "b" ? BLACK : WHITE };
     rest = rest.slice(3);

@@ -190,6 +190,27 @@ class GameRecords(unittest.TestCase):
             with self.subTest(text), self.assertRaisesRegex(bl.RecordError, message):
                 bl.parse_records(text, source="x")
 
+    def test_set_up_records(self):
+        # The page saves set-up positions with a 'setup' line after the header; records
+        # without one read as before (no set-up).
+        setup = bl.Setup([(7, 7), (8, 8)], [(8, 7)], bl.WHITE)
+        text = bl.format_record(bl.Record(15, None, [(1, 1), (2, 2)], ["study"], setup))
+        self.assertIn("\nsetup black 7,7 8,8 white 8,7 next white\n", text)
+        [back] = bl.parse_records(text)
+        self.assertEqual((back.setup, back.moves, back.comments), (setup, [(1, 1), (2, 2)], ["study"]))
+        [empty] = bl.parse_records("board 20\nsetup black white next black\n")
+        self.assertEqual((empty.setup, empty.moves), (bl.Setup(), []))
+        self.assertIsNone(bl.parse_records("board 15\n7,7\n")[0].setup)
+        cases = [("board 15\nsetup black 7,7 white 7,7 next white\n", "x:2: 7,7 is played twice"),
+                 ("board 15\nsetup black 7,7 white 8,8 next white\n7,7\n", "x:3: 7,7 is played twice"),
+                 ("board 15\n7,7\nsetup black white next black\n", "x:3: a set-up comes once"),
+                 ("board 15\nsetup black 1,1 white\n", "x:2: the set-up is 'setup black"),
+                 ("board 15\nsetup white 1,1 black next white\n", "x:2: the set-up is"),
+                 ("board 15\nsetup black white next red\n", "x:2: the set-up is")]
+        for text, message in cases:
+            with self.subTest(text), self.assertRaisesRegex(bl.RecordError, message):
+                bl.parse_records(text, source="x")
+
     def test_written_file_reads_back(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "game.txt")

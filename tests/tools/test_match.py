@@ -196,9 +196,13 @@ class Games(MatchTest):
         broken = os.path.join(self.dir, "broken.txt")
         with open(broken, "w") as f:
             f.write("board 15\n7,7 7,7\n")
+        position = os.path.join(self.dir, "position.txt")  # a set-up, as the page saves it
+        with open(position, "w") as f:
+            f.write("board 15\nsetup black 7,7 white 8,8 next black\n6,6\n")
         for path, message in ((finished, "is a finished game; use --opening-plies"),
                               (wrong_size, "is for the 20x20 board, the match is on 15x15"),
-                              (broken, "7,7 is played twice")):
+                              (broken, "7,7 is played twice"),
+                              (position, "is a set-up position; openings are games from the empty board")):
             with self.subTest(path):
                 done = toolkit.run_tool([toolkit.MATCH, self.good, self.good, "--size", "15",
                                          "--openings", path])

@@ -25,12 +25,13 @@ SITE = os.environ.get("VIREO_SITE") or os.path.join(PROJECT, "build-wasm", "web"
 
 
 class Site:
-    """tools/vireo-web serving what is built (or another folder), on a free port."""
+    """tools/vireo-web serving what is built (or another folder), on a free port; log: a file
+    the server writes each request to, with its status."""
 
-    def __init__(self, folder=SITE):
+    def __init__(self, folder=SITE, log=None):
         self.process = subprocess.Popen(
             [os.path.join(PROJECT, "tools", "vireo-web"), "--no-build", "--port", "0",
-             "--site", folder], stdout=subprocess.PIPE, text=True)
+             "--site", folder] + (["--log", log] if log else []), stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         m = re.search(r"http://127\.0\.0\.1:\d+/", line)
         if not m:

@@ -76,7 +76,7 @@ class PageTest(unittest.TestCase):
     def moves(self):
         """The move list as (x, y) cells."""
         items = self.driver.execute_script(
-            "return [...document.querySelectorAll('#moves li')].map((item) => item.textContent)")
+            "return [...document.querySelectorAll('#moves li:not(.variations)')].map((item) => item.textContent)")
         return [tuple(int(n) for n in CELL.search(item).groups()) for item in items]
 
     def shown(self):
@@ -103,17 +103,37 @@ class PageTest(unittest.TestCase):
 
     # What a person does.
 
+    def reveal(self, element_id):
+        """Opens the disclosure (Game and settings) that holds the element, when it is shut;
+        returns whether it did."""
+        return self.driver.execute_script("""
+            const box = document.getElementById(arguments[0]).closest("details");
+            if (!box || box.open) return false;
+            box.open = true;
+            return true;""", element_id)
+
+    def shut(self, opened):
+        """Shuts the disclosure again after reveal() opened it, as a person does."""
+        if opened:
+            self.driver.execute_script('document.getElementById("settings-box").open = false')
+
     def choose(self, element_id, value):
+        opened = self.reveal(element_id)
         Select(self.driver.find_element(By.ID, element_id)).select_by_value(value)
+        self.shut(opened)
 
     def set_seconds(self, seconds):
+        opened = self.reveal("seconds")
         field = self.driver.find_element(By.ID, "seconds")
         field.send_keys(Keys.CONTROL, "a")
         field.send_keys(seconds)
         self.driver.execute_script("arguments[0].blur()", field)
+        self.shut(opened)
 
     def press(self, element_id):
+        opened = self.reveal(element_id)
         self.driver.find_element(By.ID, element_id).click()
+        self.shut(opened)
 
     def confirm(self, yes=True):
         self.wait(lambda: self.driver.find_element(By.ID, "confirm").is_displayed(), 5, "the question")
@@ -150,7 +170,9 @@ class PageTest(unittest.TestCase):
         with tempfile.NamedTemporaryFile("w", suffix="-" + name, delete=False) as f:
             f.write(text)
         try:
+            opened = self.reveal("load")
             self.driver.find_element(By.ID, "load").send_keys(f.name)
+            self.shut(opened)
             if self.driver.find_element(By.ID, "confirm").is_displayed():
                 self.press("confirm-yes")
             self.wait(lambda: os.path.basename(f.name) in self.text("message"), 10,

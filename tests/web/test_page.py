@@ -321,6 +321,7 @@ class Settings(PageTest):
         self.new_game(15)
         moves = self.play((7, 7))
         # Enter in the seconds field applies the seconds and keeps the game.
+        self.reveal("seconds")
         field = self.driver.find_element(By.ID, "seconds")
         field.send_keys(Keys.CONTROL, "a")
         field.send_keys("0.4", Keys.ENTER)
@@ -437,6 +438,102 @@ class Layout(PageTest):
                     return text + parseFloat(style.paddingLeft) + 24 > select.clientWidth;""")
                 self.assertFalse(cut)
 
+    def set_viewport(self, width, height):
+        """The page's own size (inside the browser's window) set to width x height."""
+        self.driver.set_window_size(width, height)
+        extra = self.driver.execute_script("return [outerWidth - innerWidth, outerHeight - innerHeight]")
+        self.driver.set_window_size(width + extra[0], height + extra[1])
+        self.wait(lambda: self.driver.execute_script("return [innerWidth, innerHeight]") == [width, height], 5,
+                  "the window's size")
+
+    def test_panel_fits_and_nothing_jumps(self):
+        # The screens of the review with a browser's bars: 1366x768 and 1280x800 leave the page
+        # 702 and 734 pixels. The panel never scrolls inside itself, holds the report beside
+        # the board, and the buttons stay where they are whatever the report, the message or
+        # the question above them say.
+        places = """return ["mode-analyse", "stop", "take-back", "moves", "settings"].map(
+            (id) => Math.round(document.getElementById(id).getBoundingClientRect().top))"""
+        fits = """const side = document.querySelector(".side"), box = side.getBoundingClientRect();
+            return [side.scrollHeight <= side.clientHeight + 1, box.bottom <= innerHeight + 1,
+                    document.getElementById("status").getBoundingClientRect().top >= 0]"""
+        for width, height in ((1366, 702), (1280, 734)):
+            with self.subTest(screen="%dx%d" % (width, height)):
+                self.set_viewport(width, height)
+                self.new_game(15, seconds="0.3")
+                before = self.driver.execute_script(places)
+                self.assertEqual(self.driver.execute_script(fits), [True, True, True])
+                moves = self.play((7, 7))
+                self.assertTrue(self.text("value"))
+                self.assertEqual(self.driver.execute_script(places), before)
+                self.assertEqual(self.driver.execute_script(fits), [True, True, True])
+                # A new line: a message and the button that brings the old line back.
+                self.press("back")
+                self.press("back")
+                self.click((3, 3))
+                self.wait(lambda: self.state() == "ready" and len(self.moves()) == 2, ENGINE_WAIT, "the reply")
+                self.assertTrue(self.driver.find_element(By.ID, "restore-line").is_displayed())
+                self.assertEqual(self.driver.execute_script(places), before)
+                # The question of a new game, and the settings opened, the seconds field focused.
+                self.press("new-game")
+                self.wait(lambda: self.driver.find_element(By.ID, "confirm").is_displayed(), 5, "the question")
+                self.assertEqual(self.driver.execute_script(places), before)
+                self.assertEqual(self.driver.execute_script(fits), [True, True, True])
+                self.press("confirm-no")
+                self.driver.execute_script('document.getElementById("settings-box").open = true')
+                self.driver.execute_script('document.getElementById("seconds").focus()')
+                self.assertEqual(self.driver.execute_script(fits), [True, True, True])
+                self.assertEqual(self.driver.execute_script(places)[:3], before[:3])
+                self.assertTrue(self.driver.find_element(By.ID, "level").is_displayed())
+                self.driver.execute_script('document.getElementById("settings-box").open = false')
+                self.assertNotEqual(moves, [])
+
+    def test_chart_axes_and_scale(self):
+        self.new_game(15, seconds="0.3")
+        self.play((7, 7))
+        chart = self.driver.find_element(By.ID, "chart")
+        labels = [t.text for t in chart.find_elements(By.CSS_SELECTOR, ".value-label")]
+        scale = int(chart.get_attribute("data-scale"))
+        self.assertEqual(labels, ["+%d" % scale, "0", "−%d" % scale])
+        self.assertEqual([t.text for t in chart.find_elements(By.CSS_SELECTOR, ".move-label")], ["0", "1", "2"])
+        # The scale holds the value, and the point stands off the middle by its share of it.
+        value = re.search(r"\(\+(\d+) for (Black|White)\)|wins|loses", self.text("value"))
+        self.assertIsNotNone(value, self.text("value"))
+        if value.group(1):
+            points = int(value.group(1)) * (1 if value.group(2) == "Black" else -1)
+            self.assertLessEqual(abs(points), scale)
+            self.assertLessEqual(scale, max(100, abs(points) * 5))
+            middle, top, low, y = self.driver.execute_script("""
+                const chart = document.getElementById("chart");
+                const ticks = [...chart.querySelectorAll(".value-label")].map((t) => Number(t.getAttribute("y")));
+                const point = chart.querySelector('circle[data-move="2"]');
+                return [ticks[1], ticks[0], ticks[2], Number(point.getAttribute("cy"))];""")
+            self.assertAlmostEqual(middle - y, points / scale * (middle - top), delta=1.5)
+            self.assertAlmostEqual(low - middle, middle - top, delta=0.5)
+        self.assertIn("scale ±%d" % scale, chart.get_attribute("aria-label"))
+
+    def test_coordinates_clear_of_the_stones(self):
+        # Stones on every edge line; the labels outside the stones, inside the picture, and
+        # whole (the 20x20 board's row 10 reads "10").
+        for code, size in (("#15:a1b1a15o15o1n1h1a8o8g15", 15), ("#20:a10t10a1t20k1k20", 20)):
+            with self.subTest(board=size):
+                self.open(self.site.url + code, fresh=True)
+                boxes = self.driver.execute_script("""
+                    const svg = document.getElementById("board"), view = svg.viewBox.baseVal;
+                    return [[view.x, view.y, view.width, view.height],
+                      [...svg.querySelectorAll(".labels text")].map((t) => {
+                        const b = t.getBBox(); return [t.textContent, b.x, b.y, b.width, b.height]; }),
+                      [...svg.querySelectorAll(".stones circle")].map((c) => [Number(c.getAttribute("cx")),
+                        Number(c.getAttribute("cy")), Number(c.getAttribute("r"))])]""")
+                (vx, vy, vw, vh), labels, stones = boxes
+                self.assertEqual(len(stones), 10 if size == 15 else 6)
+                self.assertEqual(sorted(t for t, *_ in labels if t.isdigit()),
+                                 sorted([str(n) for n in range(1, size + 1)] * 2))
+                for text, x, y, w, h in labels:
+                    self.assertTrue(vx <= x and x + w <= vx + vw and vy <= y and y + h <= vy + vh, (text, x, y))
+                    for cx, cy, r in stones:
+                        apart = x > cx + r or x + w < cx - r or y > cy + r or y + h < cy - r
+                        self.assertTrue(apart, "%s over the stone at %s,%s" % (text, cx, cy))
+
     def test_phone_cells_labels_and_tap_to_confirm(self):
         self.driver.set_window_size(390, 844)
         self.new_game(20, "neither")
@@ -502,6 +599,42 @@ class Layout(PageTest):
         ActionChains(self.driver).send_keys(Keys.ENTER).perform()
         self.wait(lambda: len(self.moves()) == 2 and self.state() == "ready", ENGINE_WAIT, "the reply")
         self.assertEqual(self.moves()[0], (6, 5))
+
+    def test_what_assistive_technology_is_told(self):
+        self.new_game(15, seconds="0.3")
+        moves = self.play((7, 7))
+        board = self.driver.find_element(By.ID, "board")
+        self.driver.execute_script("arguments[0].focus()", board)
+        ActionChains(self.driver).send_keys(Keys.ARROW_RIGHT, Keys.ARROW_LEFT).perform()  # the cursor on h8
+        self.assertIn("cursor on h8, black stone", board.get_attribute("aria-label"))
+        ActionChains(self.driver).send_keys(Keys.ARROW_UP).perform()
+        self.assertIn("cursor on h7, empty", board.get_attribute("aria-label"))
+        # The move list names each move's colour.
+        labels = self.driver.execute_script(
+            "return [...document.querySelectorAll('#moves button')].map((b) => b.getAttribute('aria-label'))")
+        self.assertEqual(labels, ["Move 1, black h8", "Move 2, white %s" % bl.cell_name(moves[1])])
+        # The chart and the board's marks in words.
+        self.assertRegex(self.driver.find_element(By.ID, "chart").get_attribute("aria-label"),
+                         r"^Value chart, Black's view up, scale ±\d+: 1 position searched; the shown position ")
+        self.press("hint")
+        self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, ".overlay .hint"), ENGINE_WAIT, "the hint")
+        notes = self.driver.execute_script("return document.getElementById('board-notes').textContent")
+        self.assertRegex(notes, r"^Hint: [a-o]\d+\.")
+        self.assertIn("board-notes", board.get_attribute("aria-describedby"))
+        # The question holds the focus; Escape answers "keep playing".
+        self.press("new-game")
+        self.wait(lambda: self.driver.find_element(By.ID, "confirm").is_displayed(), 5, "the question")
+        focus = lambda: self.driver.switch_to.active_element.get_attribute("id")
+        self.assertEqual(focus(), "confirm-no")
+        for expected in ("confirm-yes", "confirm-no", "confirm-yes"):
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            self.assertEqual(focus(), expected)
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.assertEqual(focus(), "confirm-no")
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        self.assertFalse(self.driver.find_element(By.ID, "confirm").is_displayed())
+        self.assertEqual(self.moves(), moves)
+        self.assertEqual(self.text("message"), "The game goes on.")
 
     def test_dark_mode(self):
         background = "return getComputedStyle(document.body).backgroundColor"
