@@ -114,11 +114,11 @@ EMSCRIPTEN_KEEPALIVE const char* vireoSend(const char* text) {
 }
 
 /// A game move for the stones: at `milliseconds` per move as the console programs play it,
-/// through their move request, or (`level` 0 and up) the move of that playing level with its
-/// slips drawn from `seed`. Stones that no game reaches (a set-up) are searched with the same
-/// limits from the position as given. Returns the report as JSON, or {"error": ...}. Needs
-/// START first.
-EMSCRIPTEN_KEEPALIVE const char* vireoMove(const char* text, int milliseconds, int level,
+/// through their move request; at a fixed `depth` in tenths of a ply (above 0); or (`level`
+/// 0 and up) the move of that playing level with its slips drawn from `seed`. Stones that no
+/// game reaches (a set-up) are searched with the same limits from the position as given.
+/// Returns the report as JSON, or {"error": ...}. Needs START first.
+EMSCRIPTEN_KEEPALIVE const char* vireoMove(const char* text, int milliseconds, int depth, int level,
                                            int seed) {
   static std::string json;
   const std::optional<PageStones> stones = loadStones(text, json, true);
@@ -128,13 +128,15 @@ EMSCRIPTEN_KEEPALIVE const char* vireoMove(const char* text, int milliseconds, i
   if (gameIsOver(frontEnd.position)) {
     reports.last.gameOver = true;
   } else if (level >= 0) {
-    std::mt19937_64 random(std::uint32_t(seed));
+    std::mt19937_64 dice{std::uint32_t(seed)};
     const PlayingLevel& chosen =
         PlayingLevels[std::min<std::size_t>(level, PlayingLevels.size() - 1)];
-    const RootResult found = levelMove(frontEnd.position, chosen, random);
+    const RootResult found = levelMove(frontEnd.position, chosen, dice);
     reports.searchDone(found, frontEnd.position);
     // A slip is played as it is: no value to tell.
     if (found.reason == RootReason::NotSearched) reports.last.move = found.move;
+  } else if (depth > 0) {
+    chooseMove(frontEnd.position, SearchLimits::toDepth(depth).observedBy(&reports));
   } else if (fitsGame(*stones)) {
     frontEnd.observer = &reports;
     runCommands(moveCommands(*stones, milliseconds));

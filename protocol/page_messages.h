@@ -6,6 +6,7 @@
 // Messages to the worker (each with the id its answer carries):
 //   { id, text }                  complete protocol lines (START, INFO, ...): the replies
 //   { id, move: { stones, milliseconds } }  a game move on the programs' move path
+//   { id, move: { stones, depth } }         a game move at a fixed depth (tenths of a ply)
 //   { id, move: { stones, level, seed } }   a game move of a playing level (PlayingLevels),
 //                                 its slips drawn from `seed`
 //   { id, analysis: { stones, candidates } }  a search that plays nothing, until decided
@@ -49,8 +50,8 @@ inline constexpr std::array<std::string_view, 4> CandidateKeys = {
 /// The keys of the messages to the worker, and of a move's limits.
 inline constexpr std::array<std::string_view, 5> ToWorkerKeys = {
     "id", "text", "move", "analysis", "threats"};
-inline constexpr std::array<std::string_view, 4> MoveKeys = {
-    "stones", "milliseconds", "level", "seed"};
+inline constexpr std::array<std::string_view, 5> MoveKeys = {
+    "stones", "milliseconds", "depth", "level", "seed"};
 /// The keys of an analysis's limits.
 inline constexpr std::array<std::string_view, 2> AnalysisKeys = {"stones", "candidates"};
 /// The keys of the messages from the worker.

@@ -29,13 +29,13 @@ const page = {
   newGame: $("new-game"), save: $("save"), load: $("load"), loadButton: $("load-button"),
   copyLink: $("copy-link"), shareLink: $("share-link"), settingsBox: $("settings-box"),
   rotate: $("rotate"), flip: $("flip"), picture: $("picture"), threatsClosed: $("threats-closed"),
-  numbers: $("numbers"),
+  numbers: $("numbers"), candidates: $("candidates"),
   setupTools: $("setup-tools"), setupColour: $("setup-colour"), setupToMove: $("setup-to-move"),
   setupClear: $("setup-clear"), setupDone: $("setup-done"),
   confirm: $("confirm"), confirmText: $("confirm-text"), confirmYes: $("confirm-yes"), confirmNo: $("confirm-no"),
 };
 
-const settings = { size: 15, vireoPlays: "white", seconds: 2, level: "", numbers: false };
+const settings = { size: 15, vireoPlays: "white", seconds: 2, level: "", numbers: false, candidates: 3 };
 const app = {
   line: new Line(15),
   mode: "play",          // "play" | "analyse" | "setup"
@@ -46,6 +46,7 @@ const app = {
   threatView: null,      // {key, view}: the threats of the position of key, sorted (threats.js)
   hint: null,
   pvLine: null,
+  candidates: null,      // {key, list}: the best moves of the analysis of the position of key
   reviewing: null,       // {done, count}: the positions of the running review
   live: false,           // whether the line's last move was played here, now (who won is told)
   draft: null,           // the set-up being made
@@ -167,12 +168,19 @@ async function engineMove() {
   }
   app.line.play(move);
   const after = lineAfter(report, move);
-  // Kept as the value of the position after the move: a win of the mover's is one move nearer.
-  const toEnd = report.movesToEnd > 1 ? report.movesToEnd - 1 : report.movesToEnd;
-  app.line.setValue(n + 1, report.side, { ...report, movesToEnd: toEnd }, after);
   const outcome = board().outcome();
-  panel.show({ ...report, pv: outcome ? [] : after, lineFirst: 3 - report.side },
-    `${ENGINE} (${sideName(report.side)})`, outcome ? endWords(outcome) : null);
+  const level = playOptions().level !== undefined ? engineModule.LEVELS[playOptions().level] : null;
+  if (level) {
+    // A level's shallow search, or its slip, says nothing worth keeping of the position.
+    panel.show({ ...report, pv: [] }, `${ENGINE} (${sideName(report.side)})`,
+      outcome ? endWords(outcome) : `played ${cellName(move)} at ${level.name} strength`);
+  } else {
+    // Kept as the value of the position after the move: a win of the mover's is one move nearer.
+    const toEnd = report.movesToEnd > 1 ? report.movesToEnd - 1 : report.movesToEnd;
+    app.line.setValue(n + 1, report.side, { ...report, movesToEnd: toEnd }, after);
+    panel.show({ ...report, pv: outcome ? [] : after, lineFirst: 3 - report.side },
+      `${ENGINE} (${sideName(report.side)})`, outcome ? endWords(outcome) : null);
+  }
   app.live = true;
   app.reportFor = positionKey();
   update();
@@ -189,12 +197,14 @@ async function analyse() {
     if (!searches.current(token)) return;
     app.line.setValue(n, side, report, report.pv || []);
     app.reportFor = code;
+    app.candidates = { key: code, list: report.candidates || [] };
     panel.show(report, "Analysis");
     chart.draw(app.line.values, app.line.place);
+    overlay();
   };
   let last;
   try {
-    last = await app.engine.analyse(b.position(), iteration);
+    last = await app.engine.analyse(b.position(), iteration, { candidates: settings.candidates });
   } catch (error) {
     if (searches.current(token)) app.analysed = code;
     searchFailed(token, error);
@@ -487,7 +497,7 @@ function statusText(b) {
   if (result) return result;
   const note = standardSixNote(b);
   const search = searches.running;
-  if (search && search.kind === "move") return `${note}${ENGINE} (${toMove}) is thinking…`;
+  if (search && search.kind === "move") return `${note}${ENGINE} (${toMove}) is thinking…${levelNote()}`;
   if (search && search.kind === "hint") return `${note}${ENGINE} looks for a hint…`;
   if (search && search.kind === "review" && app.reviewing)
     return `Reviewing the game: position ${app.reviewing.done + 1} of ${app.reviewing.count}…`;
@@ -495,8 +505,14 @@ function statusText(b) {
   if (!app.line.atEnd())
     return `Move ${app.line.place} of ${app.line.moves.length} shown: play here to start a new line, or go to the last move.`;
   if (settings.vireoPlays === "neither") return `${note}${toMove} to move; ${ENGINE} plays neither side.`;
-  if (!enginePlays(b.toMove())) return `${note}Your move (${colourName(b.toMove())}).`;
-  return `${note}${toMove} to move.`;
+  if (!enginePlays(b.toMove())) return `${note}Your move (${colourName(b.toMove())}).${levelNote()}`;
+  return `${note}${toMove} to move.${levelNote()}`;
+}
+
+/** The strength Vireo plays at, when it is not full strength. */
+function levelNote() {
+  const level = settings.level !== "" && engineModule.LEVELS ? engineModule.LEVELS[Number(settings.level)] : null;
+  return level ? ` ${ENGINE} plays at ${level.name} strength.` : "";
 }
 
 /** Under the standard rule a line longer than five does not win: say so after such a move
@@ -515,9 +531,22 @@ function shownThreats() {
   return app.showThreats && app.threatView && app.threatView.key === positionKey() ? app.threatView.view : null;
 }
 
+/** The candidates of the analysis of the shown position, as the board draws them: each
+ *  cell with its value in short for the side to move ("+66", "W3": wins with its 3rd move,
+ *  "L2": loses), best first; null when there are none. */
+function shownCandidates() {
+  const kept = app.candidates;
+  if (app.mode !== "analyse" || !kept || kept.key !== positionKey() || kept.list.length < 2) return null;
+  return kept.list.map(({ move, value, movesToEnd }) => ({
+    cell: move,
+    label: movesToEnd > 0 ? `W${movesToEnd}` : movesToEnd < 0 ? `L${-movesToEnd}` : `${value > 0 ? "+" : ""}${value}`,
+  }));
+}
+
 function overlay() {
   const threats = app.mode === "setup" ? null : shownThreats();
-  view.show({ line: app.pvLine, hint: app.hint, threats, closed: app.showClosed });
+  const candidates = shownCandidates();
+  view.show({ line: app.pvLine, hint: app.hint, threats, closed: app.showClosed, candidates });
   const legend = $("threat-legend");
   legend.hidden = !app.showThreats || app.mode === "setup";
   $("threats-closed").checked = app.showClosed;
@@ -526,6 +555,7 @@ function overlay() {
   // What the board shows beside its stones, for those who do not see it.
   const notes = [];
   if (app.hint) notes.push(`Hint: ${cellName(app.hint)}.`);
+  if (candidates) notes.push(`Candidates: ${candidates.map((c) => `${cellName(c.cell)} ${c.label}`).join(", ")}.`);
   if (app.pvLine) notes.push(`Numbered stones: ${app.pvLine.cells.map(cellName).join(" ")}.`);
   if (threats) notes.push(`Threats. ${words}`);
   const text = notes.join(" ");
@@ -993,6 +1023,17 @@ page.seconds.addEventListener("keydown", (event) => {
 page.level.addEventListener("change", () => {
   settings.level = page.level.value;
   keep();
+  show();
+});
+page.candidates.addEventListener("change", () => {
+  settings.candidates = Number(page.candidates.value);
+  keep();
+  // A running analysis starts again with the new count.
+  if (searches.is("analyse")) {
+    searches.drop();
+    app.analysed = null;
+    think();
+  }
 });
 page.newGame.addEventListener("click", () =>
   confirmDiscard(`Start a new game? This discards ${gameWords()}.`, () => { newGame(app.line.size); say("A new game."); },
@@ -1039,14 +1080,15 @@ function typing(target) {
 }
 
 document.addEventListener("keydown", (event) => {
-  if (event.key === " " && searches.running && !typing(event.target)) {
+  const onBoard = event.target.closest && event.target.closest("#board");
+  // Space stops a search, but on the board it plays the cursor's cell as its label says.
+  if (event.key === " " && searches.running && !typing(event.target) && !onBoard) {
     event.preventDefault();
     event.stopPropagation();
     stop();
     return;
   }
   if (typing(event.target) || event.altKey || event.ctrlKey || event.metaKey) return;
-  const onBoard = event.target.closest && event.target.closest("#board");
   const keys = {
     Home: () => goTo(0), End: () => goTo(app.line.moves.length),
     ArrowLeft: onBoard ? null : () => goTo(app.line.place - 1),
@@ -1122,6 +1164,9 @@ function start() {
   page.seconds.value = String(settings.seconds);
   page.level.value = settings.level;
   if (page.level.value !== settings.level) settings.level = "";
+  page.candidates.value = String(settings.candidates);
+  if (page.candidates.value !== String(settings.candidates)) page.candidates.value = "3";
+  settings.candidates = Number(page.candidates.value);
   settings.numbers = !!settings.numbers;
   page.numbers.checked = settings.numbers;
   app.line = line;

@@ -126,7 +126,8 @@ export class BoardView {
 
   /** What is drawn over the stones: {line: {cells, first} numbered stones from the colour
    *  `first`, hint: a cell, threats: the threats as threats.js sorts them, closed: whether
-   *  closed threes are drawn too}; a field left out is cleared. */
+   *  closed threes are drawn too, candidates: [{cell, label}] the best moves with their
+   *  values, best first (hidden while a line is drawn)}; a field left out is cleared. */
   show(overlay) {
     this.overlay = overlay;
     if (this.board) this.drawMarks();
@@ -146,8 +147,15 @@ export class BoardView {
       const [x, y] = board.moves[board.moves.length - 1];
       svgElement("circle", { class: "last", cx: x, cy: y, r: 0.14 }, this.marks);
     }
-    const { line, hint, threats, closed } = this.overlay;
+    const { line, hint, threats, closed, candidates } = this.overlay;
     if (threats) this.drawThreats(threats, closed);
+    if (candidates && !line) {
+      candidates.forEach(({ cell: [x, y], label }, i) => {
+        const group = svgElement("g", { class: `candidate${i === 0 ? " first" : ""}`, "data-cell": `${x},${y}` }, this.over);
+        svgElement("circle", { cx: x, cy: y, r: 0.44 }, group);
+        svgElement("text", { x, y }, group).textContent = label;
+      });
+    }
     if (hint) svgElement("circle", { class: "hint", cx: hint[0], cy: hint[1], r: 0.4 }, this.over);
     if (line) {
       let colour = line.first;

@@ -14,8 +14,8 @@ function handle(data) {
   const { id } = data;
   if (data.move) {
     current = id;
-    const { stones, milliseconds = 0, level = -1, seed = 0 } = data.move;
-    const result = JSON.parse(engine.move(stones, milliseconds, level, seed));
+    const { stones, milliseconds = 0, depth = 0, level = -1, seed = 0 } = data.move;
+    const result = JSON.parse(engine.move(stones, milliseconds, depth, level, seed));
     current = null;
     self.postMessage({ id, result });
   } else if (data.analysis) {
@@ -46,7 +46,7 @@ createVireo({
   (module) => {
     engine = {
       send: module.cwrap("vireoSend", "string", ["string"]),
-      move: module.cwrap("vireoMove", "string", ["string", "number", "number", "number"]),
+      move: module.cwrap("vireoMove", "string", ["string", "number", "number", "number", "number"]),
       analyse: module.cwrap("vireoAnalyse", "string", ["string", "number"]),
       threats: module.cwrap("vireoThreats", "string", ["string"]),
     };

@@ -5,10 +5,11 @@
 //   engine.state      "loading" | "ready" | "busy" | "failed"
 //   engine.failure    a plain sentence for people when state is "failed", else null
 //   engine.restart()  a fresh worker: after a failure, or to abandon what it does
-//   engine.play(position, { seconds } | { level })  -> Promise<{ move: [x, y] | null, report }>
+//   engine.play(position, { seconds } | { level } | { depth }) -> Promise<{ move: [x, y] | null, report }>
 //       a game move: `seconds` per move through the console programs' own move request (a
 //       BOARD block after INFO timeout_turn, the table kept from move to move), or a level of
-//       LEVELS (weaker in the ways a person notices); move null when there is none (a five on the board,
+//       LEVELS (weaker in the ways a person notices), or a fixed `depth` in tenths of a ply
+//       (30 and up, no clock); move null when there is none (a five on the board,
 //       or a full board). Stones that no game reaches (a set-up) are searched as given.
 //   engine.hint(position, { seconds } | { level })  -> the same, for the player to move
 //   engine.analyse(position, onIteration, { candidates }) -> Promise<report | null>
@@ -199,20 +200,22 @@ export class EngineClient {
     });
   }
 
-  /** A search of the position: kind "move" ({ milliseconds } or { level, seed }) or
+  /** A search of the position: kind "move" ({ milliseconds }, { depth } or { level, seed }) or
    *  "analysis" ({ candidates }). */
   search(position, kind, limits, extra = {}) {
     if (position.size !== this.size) return Promise.reject(new Error(`This engine plays on the ${this.size}x${this.size} board.`));
     return this.request({ [kind]: { stones: stonesText(position), ...limits } }, { side: position.toMove, ...extra });
   }
 
-  async play(position, { seconds = 2, level } = {}) {
+  async play(position, { seconds = 2, level, depth } = {}) {
     let limits;
     if (level !== undefined) {
       const chosen = LEVELS[level];
       if (!chosen) throw new Error(`There is no level ${level}.`);
       // The slips of a level come from the page's own dice, a new seed every move.
       limits = { level, seed: Math.floor(Math.random() * 0x7fffffff) };
+    } else if (depth !== undefined) {
+      limits = { depth: Math.max(30, Math.round(depth)) };
     } else {
       limits = { milliseconds: Math.max(0, Math.round(seconds * 1000)) };
     }

@@ -212,6 +212,7 @@ TEST(PageScripts, TheClientReadsExactlyTheseMessagesAndReports) {
   // The move's limits it sends, and the report it documents: the side it adds, then every
   // key of the JSON.
   EXPECT_NE(client.find("{ level, seed: "), std::string::npos);
+  EXPECT_NE(client.find("{ depth: Math.max("), std::string::npos);
   EXPECT_NE(client.find("{ candidates }"), std::string::npos);
   EXPECT_NE(client.find("{ milliseconds: "), std::string::npos);
   const std::size_t doc = client.find("// report = {");

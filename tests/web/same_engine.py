@@ -10,7 +10,7 @@ command sequence: the client's start-up lines (START, INFO timeout_turn, INFO ti
 NO_CLOCK of web/engine.js, INFO rule), then for every position INFO timeout_turn 0 and the
 BOARD block of its stones in the game's order. Every reply must be the page's move.
 
-Then, at the deepest level of the page (a fixed depth), a few of the positions are played
+Then, at a fixed depth (EngineClient.play with { depth }), a few of the positions are played
 each by a fresh engine (an empty table), and the report's node counts must equal those of
 vireo-bench at that depth on the same positions.
 
@@ -31,6 +31,7 @@ import brainlib as bl  # noqa: E402
 PROGRAMS = {15: "pbrain-Vireo15", 20: "pbrain-Vireo"}
 MIN_POSITIONS = 300
 DEPTH_POSITIONS = 6
+FIXED_DEPTH = 70  # tenths of a ply
 
 BLANK = '<!doctype html><meta charset=utf-8><link rel=icon href="data:,"><title>same engine</title>'
 
@@ -119,13 +120,12 @@ for (const position of args.positions) moves.push((await e.play(position, { seco
 e.dispose();
 return { moves };"""
 
-PLAY_LEVEL = BROWSER_RUN % """
+PLAY_FIXED_DEPTH = BROWSER_RUN % """
 const e = await ready(new window.vireo.EngineClient(args.size));
-const level = window.vireo.LEVELS.length - 1;
 const nodes = [];
 for (const position of args.positions) {
   await ready(e);
-  nodes.push((await e.play(position, { level })).report.nodes);
+  nodes.push((await e.play(position, { depth: args.depth })).report.nodes);
   e.restart();  // the next position starts from an empty table, as the benchmark's do
 }
 e.dispose();
@@ -155,7 +155,7 @@ def main(argv):
                 const done = arguments[arguments.length - 1];
                 import("./engine.js").then((m) => {
                   window.vireo = m;
-                  done({ noClock: m.NO_CLOCK, depth: m.LEVELS[m.LEVELS.length - 1].depth });
+                  done({ noClock: m.NO_CLOCK });
                 });""")
             for size in (20, 15):
                 program = os.path.join(build, PROGRAMS[size])
@@ -182,15 +182,15 @@ def main(argv):
 
                 step = len(positions) // DEPTH_POSITIONS
                 chosen = [positions[step // 2 + i * step] for i in range(DEPTH_POSITIONS)]
-                bench = bench_nodes(build, size, constants["depth"], chosen, workdir)
+                bench = bench_nodes(build, size, FIXED_DEPTH, chosen, workdir)
                 got = driver.execute_async_script(
-                    PLAY_LEVEL, {"size": size,
+                    PLAY_FIXED_DEPTH, {"size": size, "depth": FIXED_DEPTH,
                                  "positions": [page_position(size, m) for m in chosen]})
                 if "error" in got:
                     raise SystemExit("the page's engine failed: %s" % got["error"])
                 same = bench == got["nodes"]
                 print("%dx%d: depth %d, nodes per position: benchmark %s, page %s: %s"
-                      % (size, size, constants["depth"], bench, got["nodes"],
+                      % (size, size, FIXED_DEPTH, bench, got["nodes"],
                          "equal" if same else "DIFFERENT"))
                 failures += 0 if same else 1
             errors = chromium.console_errors()

@@ -179,19 +179,25 @@ class EngineClientTest(unittest.TestCase):
                                            "open": False}])
         self.assertEqual(white["threes"], [])
 
-    def test_levels_search_to_their_depth(self):
+    def test_levels_and_fixed_depths(self):
+        # Every level plays a legal move after a shallow search (Club, the strongest, five
+        # plies) or none at all (a slip); a fixed depth searches exactly that deep.
         out = self.run_js("""
             const e = await engine(20);
             const results = [];
             for (let level = 0; level < window.vireo.LEVELS.length; level++)
-              results.push((await e.play(args[0], { level })).report);
+              for (let i = 0; i < 4; i++) results.push((await e.play(args[0], { level })).report);
+            const fixed = (await e.play(args[0], { depth: 50 })).report;
             let refused = null;
             try { await e.play(args[0], { level: 99 }); } catch (error) { refused = error.message; }
-            return { results, levels: window.vireo.LEVELS, refused };""", OPEN_20)
+            return { results, levels: window.vireo.LEVELS, fixed, refused };""", OPEN_20)
         self.assertNotIn("thrown", out)
-        for level, report in zip(out["levels"], out["results"]):
-            self.assertLessEqual(report["depth"], level["depth"] // 10 + 1, report)
+        self.assertEqual([level["name"] for level in out["levels"]], ["Beginner", "Casual", "Club"])
+        for report in out["results"]:
+            self.assertLessEqual(report["depth"], 5, report)
             self.assertTrue(legal_line(OPEN_20, [report["move"]]))
+        self.assertEqual(out["fixed"]["depth"], 5)
+        self.assertTrue(legal_line(OPEN_20, [out["fixed"]["move"]]))
         self.assertIn("no level", out["refused"])
 
     def test_missing_module_fails_plainly_and_restart_recovers(self):

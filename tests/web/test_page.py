@@ -358,11 +358,28 @@ class Settings(PageTest):
         depth = re.match(r"^depth (\d+) ·", self.text("figures"))
         self.assertIsNotNone(depth, self.text("figures"))
         self.assertLessEqual(int(depth.group(1)), 4)
+        # The level is said beside the status, and after the move instead of a value.
+        self.assertIn("Vireo plays at Beginner strength.", self.text("status"))
+        self.assertIn("at Beginner strength", self.text("value"))
         self.check_board(15)
         self.driver.refresh()
         self.wait(lambda: self.state() == "ready", 30, "the page again")
         self.assertEqual(self.driver.find_element(By.ID, "level").get_attribute("value"), "0")
         self.assertEqual(self.moves(), moves)
+
+    def test_space_on_the_board_while_vireo_thinks_keeps_the_game(self):
+        # The board's label says Enter or Space plays: during Vireo's reply Space on the board
+        # says whose move it is, and neither stops Vireo nor takes its side away.
+        self.new_game(15, seconds="10")
+        self.click((7, 7))
+        self.wait(lambda: self.state() == "thinking", 5, "Vireo thinking")
+        board = self.driver.find_element(By.ID, "board")
+        board.send_keys(Keys.ARROW_RIGHT, Keys.SPACE)
+        self.assertEqual(self.state(), "thinking")
+        self.assertIn("Vireo is thinking", self.text("message"))
+        self.wait(lambda: len(self.moves()) == 2 and self.state() == "ready", ENGINE_WAIT, "the reply")
+        self.assertEqual(self.driver.find_element(By.ID, "vireo-plays").get_attribute("value"), "white")
+        self.assertNotIn("neither", self.text("status"))
 
     def test_side_change_takes_effect_in_the_game(self):
         self.new_game(15, "neither")

@@ -172,6 +172,47 @@ class Analysis(StudyTest):
         self.assertLess(int(self.driver.execute_script("return document.body.dataset.stopMs")), 200)
         self.assertEqual(self.moves(), OPENING_MOVES)
 
+    def candidates(self):
+        """The candidates drawn on the board: (cell, label) best first."""
+        return [(tuple(map(int, c.split(","))), label) for c, label in self.driver.execute_script(
+            "return [...document.querySelectorAll('.overlay .candidate')].map((g) => [g.dataset.cell, g.textContent])")]
+
+    def test_candidates_with_their_values_on_the_board(self):
+        # Three candidates by default on either board: distinct empty cells, each with its
+        # value for the side to move, the best first and the best one the report's move.
+        for size, opening, moves in ((15, OPENING, OPENING_MOVES),
+                                     (20, "board 20\n10,10 11,11\n", [(10, 10), (11, 11)])):
+            with self.subTest(size=size):
+                self.new_game(size, "neither")
+                self.load(opening)
+                self.press("mode-analyse")
+                self.wait(lambda: len(self.candidates()) == 3, 60, "three candidates")
+                self.press("stop")
+                self.wait(lambda: not self.analysing(), 5, "the stop")
+                shown = self.candidates()
+                self.assertEqual(len(shown), 3)
+                cells = [cell for cell, _ in shown]
+                self.assertEqual(len(set(cells)), 3)
+                self.assertFalse(set(cells) & set(moves))
+                for _, label in shown:
+                    self.assertRegex(label, r"^([+-]?\d+|[WL]\d+)$")
+                values = [int(label) for _, label in shown if label[0] not in "WL"]
+                self.assertEqual(values, sorted(values, reverse=True))
+                self.assertIn("Candidates: ", self.text("board-notes"))
+                # The best line drawn over the board hides them; leaving it shows them again.
+                ActionChains(self.driver).move_to_element(self.driver.find_element(By.ID, "best-line")).perform()
+                self.assertEqual(self.candidates(), [])
+                self.assertEqual(self.numbered()[0][0], cells[0])
+                ActionChains(self.driver).move_to_element(self.driver.find_element(By.ID, "moves")).perform()
+                self.assertEqual(self.candidates(), shown)
+        # One candidate: none drawn; a move ends what the board showed.
+        self.choose("candidates", "1")
+        self.press("mode-analyse")
+        self.wait(lambda: self.text("figures"), 60, "a report")
+        self.press("stop")
+        self.wait(lambda: not self.analysing(), 5, "the stop")
+        self.assertEqual(self.candidates(), [])
+
     def test_moves_in_analysis_restart_it_and_take_back_one(self):
         self.new_game(15, "neither")
         self.load(OPENING)
