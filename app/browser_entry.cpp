@@ -9,6 +9,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -128,9 +129,38 @@ EM_JS(void, postStudyReport, (const char* json), {
   if (Module["onStudyReport"]) Module["onStudyReport"](UTF8ToString(json));
 });
 
+/// Tells the worker script that the root begins another move (for the progress view of a page
+/// that cannot read the module's memory itself).
+EM_JS(void, postSearching, (int depth, int move, double nodes), {
+  if (Module["onSearching"]) Module["onSearching"](depth, move, nodes);
+});
+
 class ReportPoster final : public StudyListener {
  public:
   void reported(const StudyReport& report) override { postStudyReport(reportJson(report).c_str()); }
+  void searching() override {
+    postSearching(
+        searchControl.searchingDepth, searchControl.searchingMove, double(searchControl.nodes));
+  }
+};
+
+/// The page's stops, in the module's memory: the worker script writes the number of every study
+/// before it runs it; the page (its main thread, through the shared memory where it has one)
+/// writes the number of the last study it stops, then sets the stop flag.
+struct StopRequests {
+  std::atomic<std::uint32_t> running{0};
+  std::atomic<std::uint32_t> stopThrough{0};
+};
+StopRequests stopRequests;
+
+/// Where the page finds what it reads and writes while a search runs, as byte addresses in
+/// the module's memory: the stop flag (a byte), the node count (64 bits), the iteration being
+/// searched (tenths of a ply) and the root move being searched (32 bits each), the number of
+/// the running study and of the last study to stop (32 bits each).
+static_assert(sizeof(StopFlag) == 1 && std::atomic<bool>::is_always_lock_free,
+              "the page writes the stop flag as one byte");
+struct LiveAddresses {
+  std::uint32_t stopFlag, nodes, searchingDepth, searchingMove, running, stopThrough;
 };
 
 /// How vireoStudy limits its search.
@@ -189,11 +219,26 @@ EMSCRIPTEN_KEEPALIVE const char* vireoReport() {
   return text;
 }
 
+/// The addresses of LiveAddresses, for the worker script and the page.
+EMSCRIPTEN_KEEPALIVE const LiveAddresses* vireoLive() {
+  static const LiveAddresses live{
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&searchControl.stopSearch)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&searchControl.nodes)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&searchControl.searchingDepth)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&searchControl.searchingMove)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&stopRequests.running)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&stopRequests.stopThrough))};
+  return &live;
+}
+
 /// Searches the stones (as readStones reads them) for the side to move without playing,
 /// and returns the report as JSON, or {"error": ...}. mode TimedMove: `amount` milliseconds
 /// as a move of a game (the protocol's timeout_turn); FixedDepth: iterations up to `amount`
-/// tenths of a ply, without the clock; Analysis: until the value is decided or the worker is
-/// ended, posting a report after every completed iteration. Needs START first.
+/// tenths of a ply, without the clock; Analysis: until the value is decided or the study is
+/// stopped. In every mode a report is posted after every completed iteration, and the root's
+/// every move is told (postSearching). It ends early, with the best move found so far, when
+/// the stop flag is set: a study whose number (StopRequests::running) is at most
+/// StopRequests::stopThrough when it begins starts stopped. Needs START first.
 EMSCRIPTEN_KEEPALIVE const char* vireoStudy(const char* stones, int mode, int amount) {
   static std::string json;
   std::string error;
@@ -211,7 +256,14 @@ EMSCRIPTEN_KEEPALIVE const char* vireoStudy(const char* stones, int mode, int am
       moveTiming(budget, std::numeric_limits<std::int64_t>::max(), monotonicNanos());
   searchControl.hardDeadline = timing.hardDeadline;
   searchControl.softDeadline = timing.softDeadline;
+  // The page may have stopped this study before it began: the flag is cleared first, then the
+  // stops are read, so that a stop written meanwhile is kept.
   searchControl.stopSearch = false;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (stopRequests.stopThrough.load() >= stopRequests.running.load())
+    searchControl.stopSearch = true;
+  searchControl.searchingDepth = 0;
+  searchControl.searchingMove = NoMove;
   searchControl.useClock = mode != FixedDepth;
   searchControl.maxDepth = mode == FixedDepth
                                ? std::clamp(amount, int(FirstIterationDepth), LastIterationDepth)
@@ -220,7 +272,7 @@ EMSCRIPTEN_KEEPALIVE const char* vireoStudy(const char* stones, int mode, int am
   if (mode == TimedMove)
     limits.followUpMillis = std::min<std::int64_t>(budget, ForcedFollowUpMillis);
   ReportPoster poster;
-  const StudyReport report = studyPosition(position, limits, mode == Analysis ? &poster : nullptr);
+  const StudyReport report = studyPosition(position, limits, &poster);
   searchControl.useClock = true;
   searchControl.maxDepth = LastIterationDepth;
   json = reportJson(report);

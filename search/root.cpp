@@ -134,6 +134,9 @@ RootResult searchRoot(Position& position) {
     bool fullWindow = true;
     while (remainingMoves(candidates) > 0) {
       const CellIndex m = nextMove(candidates);
+      searchControl.searchingDepth = depth;
+      searchControl.searchingMove = m;
+      if (searchControl.observer) searchControl.observer->searching();
       const CellIndex prevBest = best;
       const bool losing = alpha <= -DecisiveValue;
       position.board[m] = Engine;

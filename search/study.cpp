@@ -98,7 +98,8 @@ class Study final : public IterationObserver {
     Position child;
     for (Position* position = &root;;) {
       const RootResult found = searchRoot(*position);
-      if (found.depth > 0 || found.move == NoMove) {
+      // A stop can end even the first iteration: the root's move is then the best so far.
+      if (found.depth > 0 || found.move == NoMove || searchControl.stopSearch) {
         result = report(found.move, found.value, found.depth, bestLine(*position, found.move));
         break;
       }
@@ -118,7 +119,6 @@ class Study final : public IterationObserver {
       forced_.push_back(found.move);
       loadAfterMove(child, *position, found.move);
       position = &child;
-      searchControl.stopSearch = false;
       if (limits.followUpMillis > 0) {
         const std::int64_t now = monotonicNanos();
         searchControl.hardDeadline = std::min(hard, now + limits.followUpMillis * 1000000);
@@ -137,6 +137,8 @@ class Study final : public IterationObserver {
     iteration.forced = forced_.empty() ? ForcedReason::None : reason_;
     listener_->reported(iteration);
   }
+
+  void searching() override { listener_->searching(); }
 
  private:
   /// A result of the position after the forced moves (its own view) as the root's report.

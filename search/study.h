@@ -45,6 +45,8 @@ struct StudyReport {
 class StudyListener {
  public:
   virtual void reported(const StudyReport& report) = 0;
+  /// Told before the root searches each of its moves (searchControl says which).
+  virtual void searching() {}
 
  protected:
   ~StudyListener() = default;
@@ -83,7 +85,8 @@ struct StudyLimits {
 /// and clock setting as the caller set them, telling `listener` (may be null) after every
 /// completed iteration. After a move that needed no search the position that follows is
 /// searched in turn, from the other side's view, and so on along forced moves, so that the
-/// report gives the value the forced move leads to. Hands the position back as loaded.
+/// report gives the value the forced move leads to; a search stopped from outside (the stop
+/// flag set) ends the study with what it has. Hands the position back as loaded.
 StudyReport studyPosition(Position& position, const StudyLimits& limits, StudyListener* listener);
 
 }  // namespace vireo

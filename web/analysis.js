@@ -30,6 +30,14 @@ export function searchFigures(report) {
     `${report.nps.toLocaleString("en")} nodes/s · ${(report.ms / 1000).toFixed(2)} s`;
 }
 
+/** A running search's progress: the iteration, the root move being searched, nodes, rate
+ *  and time. */
+export function progressWords(progress) {
+  return `searching depth ${progress.depth}${progress.move ? ` at ${cellName(progress.move)}` : ""} · ` +
+    `${progress.nodes.toLocaleString("en")} nodes · ${progress.nps.toLocaleString("en")} nodes/s · ` +
+    `${(progress.ms / 1000).toFixed(1)} s`;
+}
+
 export class AnalysisPanel {
   /** Fills the elements of `root` (#analysis); onLine(line or null) shows the best line on
    *  the board or clears it. */
@@ -52,6 +60,20 @@ export class AnalysisPanel {
       this.line.setAttribute("aria-pressed", String(this.pinned));
       this.onLine(this.pinned ? this.boardLine() : null);
     });
+  }
+
+  /** Shows a running search's progress under the report (null: none), in a line of its own
+   *  that changes several times a second, so kept from assistive technology. */
+  progress(progress) {
+    let line = this.root.querySelector("#progress");
+    if (!line) {
+      line = document.createElement("p");
+      line.id = "progress";
+      line.className = "figures";
+      line.setAttribute("aria-hidden", "true");
+      this.root.append(line);
+    }
+    line.textContent = progress ? progressWords(progress) : "";
   }
 
   boardLine() {

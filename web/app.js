@@ -106,6 +106,7 @@ function dropSearch() {
   if (!app.search) return;
   app.token++;
   app.search = null;
+  panel.progress(null);
   forgetPendingThreats();
   app.engine.stop();
 }
@@ -114,7 +115,13 @@ function searchEnded(token) {
   if (token !== app.token) return false;
   app.search = null;
   stopClock();
+  panel.progress(null);
   return true;
+}
+
+/** The running search's progress, shown while it is the page's current search. */
+function progressOf(token) {
+  return (progress) => { if (token === app.token) panel.progress(progress); };
 }
 
 function searchFailed(token, error) {
@@ -141,7 +148,7 @@ async function engineMove() {
   show();
   let answer;
   try {
-    answer = await app.engine.play(b.position(), playOptions());
+    answer = await app.engine.play(b.position(), playOptions(), progressOf(token));
   } catch (error) {
     searchFailed(token, error);
     return;
@@ -179,7 +186,7 @@ async function analyse() {
   };
   let last;
   try {
-    last = await app.engine.analyse(b.position(), iteration);
+    last = await app.engine.analyse(b.position(), iteration, { onProgress: progressOf(token) });
   } catch (error) {
     if (token === app.token) app.analysed = code;
     searchFailed(token, error);
@@ -198,7 +205,7 @@ async function hint() {
   show();
   let answer;
   try {
-    answer = await app.engine.hint(b.position(), playOptions());
+    answer = await app.engine.hint(b.position(), playOptions(), progressOf(token));
   } catch (error) {
     searchFailed(token, error);
     return;
@@ -212,25 +219,30 @@ async function hint() {
   show();
 }
 
-/** Stop: a search keeps its last completed result; a move of the engine's in a game is
- *  abandoned and the engine plays on only when asked. */
+/** Stop: an analysis keeps its last completed result; a move of the engine's in a game or a
+ *  hint is answered at once with the best move found so far ("move now"). A move stopped
+ *  before the engine found one is abandoned, and the engine plays on only when asked. */
 async function stop() {
   const search = app.search;
   if (!search) return;
   const started = performance.now();
-  if (search.kind === "analyse") {
-    app.analysed = positionKey();
-  } else if (search.kind === "move") {
-    settings.vireoPlays = "neither";
-    say(`Stopped: ${ENGINE} now plays neither side. Choose its side under “Vireo plays” to go on.`);
-  }
+  if (search.kind === "analyse") app.analysed = positionKey();
   forgetPendingThreats();
   await app.engine.stop();
+  // The stopped move or hint has been answered (and played or shown) by the next task.
+  await new Promise((resolve) => setTimeout(resolve, 0));
   document.body.dataset.stopMs = String(Math.round(performance.now() - started));
+  if (!app.engine.stopsInPlace)
+    say(`Stop restarted ${ENGINE}'s engine: this page is not cross-origin isolated, so a search cannot be stopped in place.`);
   if (app.search === search) {
     app.token++;
     app.search = null;
     stopClock();
+    panel.progress(null);
+    if (search.kind === "move") {
+      settings.vireoPlays = "neither";
+      say(`Stopped: ${ENGINE} now plays neither side. Choose its side under “Vireo plays” to go on.`);
+    }
   }
   update();
 }

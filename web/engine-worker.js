@@ -1,5 +1,7 @@
 // The engine's Web Worker: loads the WebAssembly module of one board (engine-worker.js?board=15
-// or ?board=20), passes protocol text to its command loop and runs the study calls.
+// or ?board=20), passes protocol text to its command loop and runs the study calls. Where the
+// page is cross-origin isolated it loads the module with a shared memory (vireo20-shared.js),
+// which the page's main thread reads and writes while a search runs (the stop flag, progress).
 //
 // Messages in:  { text, id? }  complete protocol lines, a BOARD block with its DONE;
 //               { study: { stones, mode, amount }, id }  a search of any position that plays
@@ -7,26 +9,37 @@
 //                 mode 0 a game move of `amount` ms, 1 a fixed depth of `amount` tenths of a
 //                 ply, 2 an analysis until decided;
 //               { threats: { stones }, id }  the threat view of a position.
-// Messages out: { ready: true } once the module is loaded;
+// Messages out: { ready: true, memory, live } once the module is loaded: with the shared
+//                 module its memory (a SharedArrayBuffer) and the addresses of vireoLive, else
+//                 memory null;
+//               { id, started: { nodes, at } } as a study begins: the node count then and the
+//                 time (performance.timeOrigin + performance.now(), in ms);
+//               { id, searching: { depth, move, nodes } } as the root begins a move, at most
+//                 every 100 ms (depth in tenths of a ply, move a cell number);
 //               { replies: [lines], report, id? } for every text, in order; report is the last
 //                 move request's search: { depth, value, movesToEnd, nodes, milliseconds };
-//               { id, iteration: report } after every completed iteration of an analysis;
+//               { id, iteration: report } after every completed iteration of a study;
 //               { id, result: report } at the end of a study (report.error when refused);
 //               { id, threats: view };
 //               { error } when the module cannot be loaded.
 "use strict";
 
 const board = new URLSearchParams(self.location.search).get("board") === "15" ? 15 : 20;
-importScripts(`vireo${board}.js`);
+const shared = self.crossOriginIsolated === true;
+importScripts(`vireo${board}${shared ? "-shared" : ""}.js`);
 
 let engine = null;
 let current = null;  // the id of the study that is running
+let lastSearching = 0;  // when the last searching message went out
 const waiting = [];
 
 function handle(data) {
   if (data.study) {
     current = data.id;
     const { stones, mode, amount } = data.study;
+    engine.setRunning(data.id);
+    self.postMessage({ id: data.id, started: { nodes: engine.nodes(), at: performance.timeOrigin + performance.now() } });
+    lastSearching = performance.now();
     const result = JSON.parse(engine.study(stones, mode, amount));
     current = null;
     self.postMessage({ id: data.id, result });
@@ -48,15 +61,31 @@ createVireo({
   // in plain words what failed.
   printErr: (text) => console.warn(text),
   onStudyReport: (json) => self.postMessage({ id: current, iteration: JSON.parse(json) }),
+  onSearching: (depth, move, nodes) => {
+    const now = performance.now();
+    if (now - lastSearching < 100) return;
+    lastSearching = now;
+    self.postMessage({ id: current, searching: { depth, move, nodes } });
+  },
 }).then(
   (module) => {
+    // The module's views are made afresh when its memory grows: each use takes the current one.
+    // The addresses lie in its static data, inside every view (and the first shared buffer).
+    const memory = module.HEAPU8.buffer;
+    const at = module._vireoLive() / 4;
+    const live = {};
+    ["stopFlag", "nodes", "searchingDepth", "searchingMove", "running", "stopThrough"]
+      .forEach((name, i) => { live[name] = module.HEAPU32[at + i]; });
     engine = {
       send: module.cwrap("vireoSend", "string", ["string"]),
       report: module.cwrap("vireoReport", "string", []),
       study: module.cwrap("vireoStudy", "string", ["string", "number", "number"]),
       threats: module.cwrap("vireoThreats", "string", ["string"]),
+      live,
+      setRunning: (id) => Atomics.store(module.HEAP32, live.running / 4, id),
+      nodes: () => module.HEAPU32[live.nodes / 4] + module.HEAPU32[live.nodes / 4 + 1] * 2 ** 32,
     };
-    self.postMessage({ ready: true });
+    self.postMessage({ ready: true, memory: shared ? memory : null, live });
     for (const data of waiting.splice(0)) handle(data);
   },
   (error) => self.postMessage({ error: String(error) }));

@@ -20,4 +20,7 @@ cmake --build --preset release -j "$jobs" --target pbrain-Vireo pbrain-Vireo15 v
 /usr/bin/python3 tests/web/test_page.py
 /usr/bin/python3 tests/web/test_study.py
 /usr/bin/python3 tests/web/test_engine.py
+# The same served as a plain static host serves it, without cross-origin isolation: Stop then
+# restarts the engine.
+VIREO_ISOLATION=off /usr/bin/python3 tests/web/test_engine.py
 /usr/bin/python3 tests/web/figures.py build
