@@ -231,6 +231,16 @@ EMSCRIPTEN_KEEPALIVE const LiveAddresses* vireoLive() {
   return &live;
 }
 
+/// The transposition table's place in the module's memory: the byte address of its first
+/// entry and its length in bytes (both 0 before START). START does not write it through here
+/// (hashing/transposition.cpp): the worker script backs its pages while it waits for work.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* vireoTable() {
+  static std::uint32_t place[2];
+  place[0] = std::uint32_t(reinterpret_cast<std::uintptr_t>(hashing.table.get()));
+  place[1] = std::uint32_t(hashing.count * sizeof(TableEntry));
+  return place;
+}
+
 /// Searches the stones (as readStones reads them) for the side to move without playing,
 /// and returns the report as JSON, or {"error": ...}. mode TimedMove: `amount` milliseconds
 /// as a move of a game (the protocol's timeout_turn); FixedDepth: iterations up to `amount`

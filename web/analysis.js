@@ -47,6 +47,11 @@ export class AnalysisPanel {
     this.figures = root.querySelector("#figures");
     this.line = root.querySelector("#best-line");
     this.onLine = onLine;
+    this.progressLine = document.createElement("p");
+    this.progressLine.id = "progress";
+    this.progressLine.className = "figures";
+    this.progressLine.setAttribute("aria-hidden", "true");
+    root.append(this.progressLine);
     this.report = null;
     this.pinned = false;
     const show = () => this.onLine(this.boardLine());
@@ -65,15 +70,7 @@ export class AnalysisPanel {
   /** Shows a running search's progress under the report (null: none), in a line of its own
    *  that changes several times a second, so kept from assistive technology. */
   progress(progress) {
-    let line = this.root.querySelector("#progress");
-    if (!line) {
-      line = document.createElement("p");
-      line.id = "progress";
-      line.className = "figures";
-      line.setAttribute("aria-hidden", "true");
-      this.root.append(line);
-    }
-    line.textContent = progress ? progressWords(progress) : "";
+    this.progressLine.textContent = progress ? progressWords(progress) : "";
   }
 
   boardLine() {

@@ -148,7 +148,7 @@ async function engineMove() {
   show();
   let answer;
   try {
-    answer = await app.engine.play(b.position(), playOptions(), progressOf(token));
+    answer = await app.engine.play(b.position(), { ...playOptions(), onProgress: progressOf(token) });
   } catch (error) {
     searchFailed(token, error);
     return;
@@ -205,7 +205,7 @@ async function hint() {
   show();
   let answer;
   try {
-    answer = await app.engine.hint(b.position(), playOptions(), progressOf(token));
+    answer = await app.engine.hint(b.position(), { ...playOptions(), onProgress: progressOf(token) });
   } catch (error) {
     searchFailed(token, error);
     return;

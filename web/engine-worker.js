@@ -34,10 +34,11 @@ let lastSearching = 0;  // when the last searching message went out
 const waiting = [];
 
 function handle(data) {
+  backTable(Infinity);
   if (data.study) {
     current = data.id;
     const { stones, mode, amount } = data.study;
-    engine.setRunning(data.id);
+    engine.begin(data.id);
     self.postMessage({ id: data.id, started: { nodes: engine.nodes(), at: performance.timeOrigin + performance.now() } });
     lastSearching = performance.now();
     const result = JSON.parse(engine.study(stones, mode, amount));
@@ -48,7 +49,36 @@ function handle(data) {
   } else {
     const replies = engine.send(data.text).split("\n").filter((line) => line !== "");
     self.postMessage({ id: data.id, replies, report: JSON.parse(engine.report()) });
+    if (/^START /m.test(data.text)) startBacking();
   }
+}
+
+// START takes the table zero-filled from the memory's growth without writing it through,
+// which would keep the engine from being ready for as long as the system takes to back
+// 256 MiB page by page (0.1 s to 1 s). Its pages are backed here instead, while the worker
+// waits for work, a few MiB at a time between messages, and what is left before a search
+// begins, so that no search meets a fresh page (as in the console programs). Each page's
+// first byte is written back as it is: what a search wrote stays.
+const PAGE = 4096;
+const BACKING_STEP = 8 * 2 ** 20;
+let backing = null;  // { end, next }: the byte addresses still to back
+const nextStep = new MessageChannel();  // a step at once, without the timers' delay
+nextStep.port1.onmessage = () => backTable(BACKING_STEP);
+
+function startBacking() {
+  const [address, bytes] = engine.table();
+  backing = { end: address + bytes, next: address };
+  nextStep.port2.postMessage(null);
+}
+
+function backTable(step) {
+  if (!backing) return;
+  const heap = engine.heap();
+  const end = Math.min(backing.end, backing.next + step);
+  for (let at = backing.next; at < end; at += PAGE) heap[at] = heap[at];
+  backing.next = end;
+  if (end < backing.end) nextStep.port2.postMessage(null);
+  else backing = null;
 }
 
 self.onmessage = (event) => {
@@ -82,7 +112,13 @@ createVireo({
       study: module.cwrap("vireoStudy", "string", ["string", "number", "number"]),
       threats: module.cwrap("vireoThreats", "string", ["string"]),
       live,
-      setRunning: (id) => Atomics.store(module.HEAP32, live.running / 4, id),
+      // The study's number, and no root move yet (the last study's stay until vireoStudy runs).
+      begin: (id) => {
+        Atomics.store(module.HEAP32, live.searchingDepth / 4, 0);
+        Atomics.store(module.HEAP32, live.running / 4, id);
+      },
+      table: () => module.HEAPU32.slice(module._vireoTable() / 4, module._vireoTable() / 4 + 2),
+      heap: () => module.HEAPU8,
       nodes: () => module.HEAPU32[live.nodes / 4] + module.HEAPU32[live.nodes / 4 + 1] * 2 ** 32,
     };
     self.postMessage({ ready: true, memory: shared ? memory : null, live });

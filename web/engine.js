@@ -5,13 +5,13 @@
 //   engine.state      "loading" | "ready" | "busy" | "failed"
 //   engine.failure    a plain sentence for people when state is "failed", else null
 //   engine.restart()  a fresh worker: after a failure, or to abandon what it does
-//   engine.play(position, { seconds } | { level }, onProgress?)
+//   engine.play(position, { seconds } | { level }, plus { onProgress }?)
 //                                                    -> Promise<{ move: [x, y] | null, report }>
 //       a game move: `seconds` per move as the console programs use them, or a level of
 //       LEVELS (a fixed search depth); move null when there is none (a five on the board,
 //       or a full board)
-//   engine.hint(position, { seconds } | { level }, onProgress?)  -> the same, for the player to move
-//   engine.analyse(position, onIteration, { onProgress }?)      -> Promise<report | null>
+//   engine.hint(position, the same options)          -> the same, for the player to move
+//   engine.analyse(position, onIteration, { onProgress }?)  -> Promise<report | null>
 //       searches without playing until stop() or until the value is decided; onIteration(report)
 //       after every completed iteration; resolves with the last completed report (null when
 //       stopped before the first)
@@ -22,7 +22,8 @@
 //   engine.stop()     -> Promise, resolved once the search has stopped: an analysis resolves
 //       with its last report; a play or hint means "move now": it resolves with the best move
 //       found so far (report.stopped true; its depth and value those of the last completed
-//       iteration), or rejects with an Error whose `stopped` is true when there is none yet.
+//       iteration, 0 before the first), or, without the shared memory, rejects with an Error
+//       whose `stopped` is true when no iteration was complete.
 //       engine.stopsInPlace true (a cross-origin isolated page: the module's memory is shared
 //       with the page): the search is told to stop and ends within milliseconds, the engine
 //       keeps its table and is ready at once. Else the worker is ended and the engine loads
@@ -62,6 +63,10 @@
 //
 // Calls are answered in order. In the "failed" state every call rejects with an Error whose
 // message is `failure`; restart() leaves it.
+//
+// Since the stop in place (all additions, nothing removed): onProgress for play, hint and
+// analyse; engine.stopsInPlace; report.stopped. A stopped play or hint resolves with the best
+// move found so far where it used to reject. restart() still rejects a running play or hint.
 
 export const BLACK = 1;
 export const WHITE = 2;
@@ -241,7 +246,7 @@ export class EngineClient {
     return this.request({ study: { stones: stonesText(position), mode, amount } }, { side: position.toMove, ...extra });
   }
 
-  async play(position, { seconds = 2, level } = {}, onProgress = null) {
+  async play(position, { seconds = 2, level, onProgress = null } = {}) {
     let report;
     if (level !== undefined) {
       const chosen = LEVELS[level];
@@ -253,16 +258,16 @@ export class EngineClient {
     return { move: report.move, report };
   }
 
-  hint(position, options, onProgress = null) {
-    return this.play(position, options, onProgress);
+  hint(position, options) {
+    return this.play(position, options);
   }
 
   analyse(position, onIteration, { onProgress = null } = {}) {
     return this.study(position, MODE.analysis, 0, { analysis: true, onIteration, onProgress });
   }
 
-  /** What a request's search has done so far: `at` the root's iteration (tenths of a ply),
-   *  move (a cell number) and node count. */
+  /** A request's progress from the root's iteration being searched (tenths of a ply), the
+   *  root move being searched (a cell number) and the program's node count. */
   progress(request, { depth, move, nodes }) {
     const started = request.started || { nodes, at: performance.timeOrigin + performance.now() };
     const ms = Math.max(0, performance.timeOrigin + performance.now() - started.at);
@@ -276,18 +281,22 @@ export class EngineClient {
     };
   }
 
-  /** With the shared memory: reads the running request's progress 8 times a second (null: none). */
+  /** With the shared memory: reads the running request's progress as it begins, then ten
+   *  times a second (null: none). */
   watchProgress(request) {
     clearInterval(this.progressTimer);
     this.progressTimer = null;
     if (!request || !this.shared) return;
     const { words, live } = this.shared;
-    this.progressTimer = setInterval(() => {
+    const read = () => {
       if (this.requests.get(request.id) !== request) return this.watchProgress(null);
+      const depth = Atomics.load(words, live.searchingDepth / 4);
+      if (depth === 0) return;  // the root has not begun
       const nodes = (words[live.nodes / 4] >>> 0) + (words[live.nodes / 4 + 1] >>> 0) * 2 ** 32;
-      request.onProgress(this.progress(request, {
-        depth: Atomics.load(words, live.searchingDepth / 4), move: Atomics.load(words, live.searchingMove / 4), nodes }));
-    }, 125);
+      request.onProgress(this.progress(request, { depth, move: Atomics.load(words, live.searchingMove / 4), nodes }));
+    };
+    this.progressTimer = setInterval(read, 100);
+    read();
   }
 
   /** Stops whatever runs. With the shared memory the search is told to stop (the stop flag, and

@@ -377,9 +377,11 @@ class EngineFailure(PageTest):
 
     def test_missing_engine_file_disables_play_and_restart_recovers(self):
         folder = tempfile.mkdtemp(prefix="vireo-site-")
+        # The module the page loads: the shared-memory one where the page is cross-origin isolated.
+        missing = "vireo15-shared.wasm" if browser.ISOLATED else "vireo15.wasm"
         try:
             for name in os.listdir(browser.SITE):
-                if name != "vireo15.wasm":
+                if name != missing:
                     shutil.copy(os.path.join(browser.SITE, name), folder)
             site = browser.Site(folder)
             try:
@@ -399,7 +401,7 @@ class EngineFailure(PageTest):
                 self.assertNotIn("thinking", self.text("status"))
                 self.assertIn("Restart the engine", self.text("message"))
                 # With the file back, the restart gives a working engine.
-                shutil.copy(os.path.join(browser.SITE, "vireo15.wasm"), folder)
+                shutil.copy(os.path.join(browser.SITE, missing), folder)
                 self.press("restart")
                 self.wait(lambda: self.state() == "ready", ENGINE_WAIT, "the restarted engine")
                 self.set_seconds("0.3")

@@ -102,6 +102,57 @@ class Analysis(StudyTest):
         self.assertLess(int(self.driver.execute_script("return document.body.dataset.stopMs")), 200)
         self.assertEqual(self.moves(), OPENING_MOVES)
 
+    def test_progress_while_vireo_thinks_and_stop_plays_at_once(self):
+        self.new_game(15, "black", seconds="60")
+        self.click((7, 7))
+        self.wait(lambda: self.state() == "thinking" and "searching depth" in self.text("progress"), 30,
+                  "the progress of Vireo's search")
+        # The search's progress line moves on inside one iteration.
+        seen = set()
+        end = time.monotonic() + 2
+        while time.monotonic() < end:
+            seen.add(self.text("progress"))
+            time.sleep(0.05)
+        self.assertGreaterEqual(len(seen), 4, seen)
+        for text in seen:
+            self.assertRegex(text, r"^searching depth \d+ at [a-o]\d+ · [\d,]+ nodes · [\d,]+ nodes/s · \d+\.\d s$")
+        # Stop: Vireo plays the best move it has found, and plays on.
+        self.press("stop")
+        self.wait(lambda: len(self.moves()) == 2 and self.state() == "ready", 5, "Vireo's move at once")
+        self.assertLess(int(self.driver.execute_script("return document.body.dataset.stopMs")), 200)
+        self.assertEqual(self.driver.find_element(By.ID, "vireo-plays").get_attribute("value"), "white")
+        self.assertNotIn("neither", self.text("message"))
+        self.assertEqual(self.text("progress"), "")
+        self.check_board(15)
+
+    def test_a_plain_host_restarts_the_engine_until_the_service_worker_isolates_the_page(self):
+        site = browser.Site(isolated=False)
+        try:
+            self.driver.get(site.url)
+            self.wait(lambda: self.driver.execute_script("return document.body.dataset.offline") == "ready",
+                      60, "the service worker")
+            self.assertFalse(self.driver.execute_script("return crossOriginIsolated"))
+            self.new_game(15, "neither")
+            self.load(OPENING)
+            self.press("mode-analyse")
+            self.wait(lambda: self.analysing() and self.text("figures"), 60, "the analysis")
+            self.press("stop")
+            self.wait(lambda: not self.analysing(), 5, "the stop")
+            self.assertEqual(self.text("message"), "Stop restarted Vireo's engine: this page is not "
+                             "cross-origin isolated, so a search cannot be stopped in place.")
+            # The next load comes through the service worker, with the headers.
+            self.driver.refresh()
+            self.wait(lambda: self.state() in ("ready", "analysing"), 30, "the page again")
+            self.assertTrue(self.driver.execute_script("return crossOriginIsolated"))
+            self.press("mode-analyse")
+            self.wait(lambda: self.analysing() and self.text("figures"), 60, "the analysis again")
+            self.press("stop")
+            self.wait(lambda: not self.analysing(), 5, "the stop")
+            self.assertNotIn("restarted", self.text("message"))
+            self.assertEqual(self.state(), "ready")
+        finally:
+            site.close()
+
     def test_moves_in_analysis_restart_it_and_take_back_one(self):
         self.new_game(15, "neither")
         self.load(OPENING)
