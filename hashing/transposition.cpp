@@ -86,10 +86,11 @@ bool resizeTable(std::uint64_t budget) {
   std::memset(table, 0, count * sizeof(TableEntry));
 #elif defined(__EMSCRIPTEN__)
   // WebAssembly: the module's memory only grows, it comes zero-filled, and the browser backs
-  // its pages as they are first written. Writing the table through backed 256 MiB at once, page
-  // by page, which was nearly all of START's time (0.1 s on a fast machine, up to ten times that
-  // on a slow one), while a first write in the search costs one page, never a stall: so only the
-  // part of the table below the heap's old end, memory that may have been used, is cleared.
+  // its pages as they are first written. Writing the table through here backed 256 MiB page by
+  // page, nearly all of START's time (0.1 s on a fast machine, up to ten times that on a slow
+  // one), before the page could use the engine; the page's worker backs them afterwards, while
+  // it waits for work, without changing what they hold. So only the part of the table below
+  // the heap's old end, memory that may have been used, is cleared here.
   const auto fresh = reinterpret_cast<std::uintptr_t>(sbrk(0));
   const std::uint64_t bytes = count * sizeof(TableEntry);
   auto* table = static_cast<TableEntry*>(std::malloc(bytes));
