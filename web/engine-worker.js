@@ -14,8 +14,9 @@
 //                 memory null;
 //               { id, started: { nodes, at } } as a study begins: the node count then and the
 //                 time (performance.timeOrigin + performance.now(), in ms);
-//               { id, searching: { depth, move, nodes } } as the root begins a move, at most
-//                 every 100 ms (depth in tenths of a ply, move a cell number);
+//               { id, searching: { depth, move, nodes } } without the shared memory, as the
+//                 root begins a move, at most every 100 ms (depth in tenths of a ply, move a
+//                 cell number);
 //               { replies: [lines], report, id? } for every text, in order; report is the last
 //                 move request's search: { depth, value, movesToEnd, nodes, milliseconds };
 //               { id, iteration: report } after every completed iteration of a study;
@@ -93,7 +94,7 @@ createVireo({
   onStudyReport: (json) => self.postMessage({ id: current, iteration: JSON.parse(json) }),
   onSearching: (depth, move, nodes) => {
     const now = performance.now();
-    if (now - lastSearching < 100) return;
+    if (shared || now - lastSearching < 100) return;  // the page reads the shared memory itself
     lastSearching = now;
     self.postMessage({ id: current, searching: { depth, move, nodes } });
   },
