@@ -30,12 +30,12 @@ export function searchFigures(report) {
     `${report.nps.toLocaleString("en")} nodes/s · ${(report.ms / 1000).toFixed(2)} s`;
 }
 
-/** A running search's progress: the iteration, the root move being searched, nodes, rate
- *  and time. */
+/** A running search's progress: the iteration, the root move being searched, time, nodes and
+ *  rate (the line is cut at its end where the panel is narrow). */
 export function progressWords(progress) {
   return `searching depth ${progress.depth}${progress.move ? ` at ${cellName(progress.move)}` : ""} · ` +
-    `${progress.nodes.toLocaleString("en")} nodes · ${progress.nps.toLocaleString("en")} nodes/s · ` +
-    `${(progress.ms / 1000).toFixed(1)} s`;
+    `${(progress.ms / 1000).toFixed(1)} s · ${progress.nodes.toLocaleString("en")} nodes · ` +
+    `${progress.nps.toLocaleString("en")} nodes/s`;
 }
 
 export class AnalysisPanel {
@@ -49,7 +49,7 @@ export class AnalysisPanel {
     this.onLine = onLine;
     this.progressLine = document.createElement("p");
     this.progressLine.id = "progress";
-    this.progressLine.className = "figures";
+    this.progressLine.className = "figures progress";
     this.progressLine.setAttribute("aria-hidden", "true");
     root.append(this.progressLine);
     this.report = null;
@@ -68,7 +68,8 @@ export class AnalysisPanel {
   }
 
   /** Shows a running search's progress under the report (null: none), in a line of its own
-   *  that changes several times a second, so kept from assistive technology. */
+   *  (one line always, so that nothing below it moves) that changes several times a second,
+   *  so kept from assistive technology. */
   progress(progress) {
     this.progressLine.textContent = progress ? progressWords(progress) : "";
   }

@@ -115,7 +115,7 @@ class Analysis(StudyTest):
             time.sleep(0.05)
         self.assertGreaterEqual(len(seen), 4, seen)
         for text in seen:
-            self.assertRegex(text, r"^searching depth \d+ at [a-o]\d+ · [\d,]+ nodes · [\d,]+ nodes/s · \d+\.\d s$")
+            self.assertRegex(text, r"^searching depth \d+ at [a-o]\d+ · \d+\.\d s · [\d,]+ nodes · [\d,]+ nodes/s$")
         # Stop: Vireo plays the best move it has found, and plays on.
         self.press("stop")
         self.wait(lambda: len(self.moves()) == 2 and self.state() == "ready", 5, "Vireo's move at once")
@@ -124,6 +124,25 @@ class Analysis(StudyTest):
         self.assertNotIn("neither", self.text("message"))
         self.assertEqual(self.text("progress"), "")
         self.check_board(15)
+
+    def test_progress_keeps_to_one_line(self):
+        # At any width the progress line holds one line: nothing under it moves as it changes.
+        self.driver.set_window_size(1366, 768)
+        self.new_game(15, "neither")
+        self.load(OPENING)
+        self.press("mode-analyse")
+        self.wait(lambda: "searching depth" in self.text("progress"), 30, "the progress")
+        for width, height in ((1366, 768), (1200, 900), (390, 844)):
+            with self.subTest(screen="%dx%d" % (width, height)):
+                self.driver.set_window_size(width, height)
+                heights = set()
+                for _ in range(10):
+                    heights.add(self.driver.execute_script(
+                        "return document.getElementById('progress').getBoundingClientRect().height"))
+                    time.sleep(0.12)
+                self.assertEqual(len(heights), 1, heights)
+                self.assertLess(heights.pop(), 30)
+        self.press("stop")
 
     def test_a_plain_host_restarts_the_engine_until_the_service_worker_isolates_the_page(self):
         site = browser.Site(isolated=False)
