@@ -229,9 +229,9 @@ async function stop() {
   if (search.kind === "analyse") app.analysed = positionKey();
   forgetPendingThreats();
   await app.engine.stop();
+  document.body.dataset.stopMs = String(Math.round(performance.now() - started));
   // The stopped move or hint has been answered (and played or shown) by the next task.
   await new Promise((resolve) => setTimeout(resolve, 0));
-  document.body.dataset.stopMs = String(Math.round(performance.now() - started));
   if (!app.engine.stopsInPlace)
     say(`Stop restarted ${ENGINE}'s engine: this page is not cross-origin isolated, so a search cannot be stopped in place.`);
   if (app.search === search) {

@@ -156,9 +156,9 @@ class Analysis(StudyTest):
             self.press("mode-analyse")
             self.wait(lambda: self.analysing() and self.text("figures"), 60, "the analysis")
             self.press("stop")
-            self.wait(lambda: not self.analysing(), 5, "the stop")
-            self.assertEqual(self.text("message"), "Stop restarted Vireo's engine: this page is not "
-                             "cross-origin isolated, so a search cannot be stopped in place.")
+            # The search ends first, the message follows it.
+            self.wait(lambda: self.text("message") == "Stop restarted Vireo's engine: this page is "
+                      "not cross-origin isolated, so a search cannot be stopped in place.", 5, "the stop")
             # The next load comes through the service worker, with the headers.
             self.driver.refresh()
             self.wait(lambda: self.state() in ("ready", "analysing"), 30, "the page again")
