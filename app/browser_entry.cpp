@@ -9,6 +9,8 @@
 // not.
 #include <emscripten/emscripten.h>
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <random>
@@ -34,10 +36,48 @@ EM_JS(void, postIteration, (const char* json), {
   if (Module["onIteration"]) Module["onIteration"](UTF8ToString(json));
 });
 
-/// The reports of one move: every iteration posted, the last result kept.
+/// Tells the worker script that the root begins another move (for the progress view of a page
+/// that cannot read the module's memory itself).
+EM_JS(void, postSearching, (int depth, int move, double nodes), {
+  if (Module["onSearching"]) Module["onSearching"](depth, move, nodes);
+});
+
+/// The page's stops, in the module's memory: the worker script writes the number of every move
+/// or analysis before it runs it; the page (its main thread, through the shared memory where
+/// it has one) writes the number of the last one it stops, then sets the stop flag.
+struct StopRequests {
+  std::atomic<std::uint32_t> running{0};
+  std::atomic<std::uint32_t> stopThrough{0};
+};
+StopRequests stopRequests;
+
+/// Where the page finds what it reads and writes while a search runs, as byte addresses in
+/// the module's memory: the stop flag (a byte), the node count (64 bits), the iteration being
+/// searched (tenths of a ply) and the root move being searched (32 bits each), the number of
+/// the running search and of the last search to stop (32 bits each).
+static_assert(sizeof(StopFlag) == 1 && std::atomic<bool>::is_always_lock_free,
+              "the page writes the stop flag as one byte");
+struct LiveAddresses {
+  std::uint32_t stopFlag, nodes, searchingDepth, searchingMove, running, stopThrough;
+};
+
+/// The reports of one move or analysis: every iteration posted, the last result kept, and
+/// before each root move the page's stops read and the progress told.
 class MoveReports final : public SearchObserver, public StudyListener {
  public:
-  MoveReports() : nodes_(searchControl.nodes), start_(monotonicNanos()) {}
+  MoveReports() : nodes_(searchControl.nodes), start_(monotonicNanos()) {
+    searchControl.searchingDepth = 0;
+    searchControl.searchingMove = NoMove;
+  }
+  /// Every search clears the stop flag as it begins; a stop the page wrote for this one
+  /// before then, or since, is read here, so it is not lost.
+  void searching() override {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (stopRequests.stopThrough.load() >= stopRequests.running.load())
+      searchControl.stopSearch = true;
+    postSearching(
+        searchControl.searchingDepth, searchControl.searchingMove, double(searchControl.nodes));
+  }
   void iterationDone(const RootResult& result, const RootCandidates&,
                      const Position& position) override {
     postIteration(reportJson(report(result, position)).c_str());
@@ -163,6 +203,28 @@ EMSCRIPTEN_KEEPALIVE const char* vireoAnalyse(const char* text, int candidates) 
                                   SearchLimits::untilDecided().withCandidates(candidates),
                                   &reports));
   return json.c_str();
+}
+
+/// The addresses of LiveAddresses, for the worker script and the page.
+EMSCRIPTEN_KEEPALIVE const LiveAddresses* vireoLive() {
+  static const LiveAddresses live{
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&searchControl.stopSearch)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&searchControl.nodes)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&searchControl.searchingDepth)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&searchControl.searchingMove)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&stopRequests.running)),
+      std::uint32_t(reinterpret_cast<std::uintptr_t>(&stopRequests.stopThrough))};
+  return &live;
+}
+
+/// The transposition table's place in the module's memory: the byte address of its first
+/// entry and its length in bytes (both 0 before START). START does not write it through here
+/// (hashing/transposition.cpp): the worker script backs its pages while it waits for work.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* vireoTable() {
+  static std::uint32_t place[2];
+  place[0] = std::uint32_t(reinterpret_cast<std::uintptr_t>(hashing.table.get()));
+  place[1] = std::uint32_t(hashing.count * sizeof(TableEntry));
+  return place;
 }
 
 /// Every four and live three of both sides of the stones as JSON (threatsJson), or

@@ -1,4 +1,6 @@
 // Sizing and allocation of the transposition table.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -6,6 +8,9 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#endif
+#ifdef __EMSCRIPTEN__
+#include <unistd.h>
 #endif
 
 namespace vireo {
@@ -78,12 +83,27 @@ bool resizeTable(std::uint64_t budget) {
   TableEntry* table = mapTable(bytes);
   if (table == nullptr) return false;
   hashing.table = TableStorage(table, TableRelease{bytes});
+  std::memset(table, 0, count * sizeof(TableEntry));
+#elif defined(__EMSCRIPTEN__)
+  // WebAssembly: the module's memory only grows, it comes zero-filled, and the browser backs
+  // its pages as they are first written. Writing the table through here backed 256 MiB page by
+  // page, nearly all of START's time (0.1 s on a fast machine, up to ten times that on a slow
+  // one), before the page could use the engine; the page's worker backs them afterwards, while
+  // it waits for work, without changing what they hold. So only the part of the table below
+  // the heap's old end, memory that may have been used, is cleared here.
+  const auto fresh = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uint64_t bytes = count * sizeof(TableEntry);
+  auto* table = static_cast<TableEntry*>(std::malloc(bytes));
+  if (table == nullptr) return false;
+  hashing.table = TableStorage(table, TableRelease{});
+  if (const auto start = reinterpret_cast<std::uintptr_t>(table); start < fresh)
+    std::memset(table, 0, std::min<std::uint64_t>(bytes, fresh - start));
 #else
   auto* table = static_cast<TableEntry*>(std::calloc(count, sizeof(TableEntry)));
   if (table == nullptr) return false;
   hashing.table = TableStorage(table, TableRelease{});
-#endif
   std::memset(table, 0, count * sizeof(TableEntry));
+#endif
   hashing.count = count;
   hashing.mask = count - 1;
   return true;

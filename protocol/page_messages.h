@@ -14,7 +14,17 @@
 //                                 moves (1 to MaxCandidates)
 //   { id, threats: { stones } }   the threat view
 // Messages from the worker:
-//   { ready: true } once the module is loaded; { error } when it cannot be;
+//   { ready: true, memory, live } once the module is loaded: with the shared-memory module
+//                                 (a cross-origin isolated page) its memory, a
+//                                 SharedArrayBuffer, else null; live, the byte addresses of
+//                                 vireoLive (stop flag, node count, the iteration and root
+//                                 move being searched, the running search's number and the
+//                                 last to stop); { error } when it cannot be loaded;
+//   { id, started: { nodes, at } } as a move or an analysis begins: the node count then and
+//                                 the time (performance.timeOrigin + performance.now(), ms);
+//   { id, searching: { depth, move, nodes } }  without the shared memory, as the root begins
+//                                 a move, at most every 100 ms (depth in tenths of a ply,
+//                                 move a cell number);
 //   { id, replies: [lines] }      for a text, in order;
 //   { id, iteration: report }     after every completed iteration of a move or an analysis;
 //   { id, result: report }        at the end of a move or an analysis; { error } when refused;
@@ -55,8 +65,17 @@ inline constexpr std::array<std::string_view, 5> MoveKeys = {
 /// The keys of an analysis's limits.
 inline constexpr std::array<std::string_view, 2> AnalysisKeys = {"stones", "candidates"};
 /// The keys of the messages from the worker.
-inline constexpr std::array<std::string_view, 7> FromWorkerKeys = {
-    "ready", "error", "id", "replies", "iteration", "result", "threats"};
+inline constexpr std::array<std::string_view, 11> FromWorkerKeys = {"ready",
+                                                                    "memory",
+                                                                    "live",
+                                                                    "error",
+                                                                    "id",
+                                                                    "started",
+                                                                    "searching",
+                                                                    "replies",
+                                                                    "iteration",
+                                                                    "result",
+                                                                    "threats"};
 
 /// Stones as the page sends them: board bytes 1 for the side to move, 2 for the other, and
 /// the order in which they were given.

@@ -2,6 +2,7 @@
 // One search's limits, built here for every caller, the root's result with the reason it
 // answered, and the live state of the search that runs (stop flag, node count).
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "position/types.h"
@@ -65,6 +66,8 @@ class SearchObserver {
                              const Position& position) = 0;
   /// Once chooseMove has its result, whatever the reason.
   virtual void searchDone(const RootResult& result, const Position& position) = 0;
+  /// Told before the root searches each of its moves.
+  virtual void searching() {}
 
  protected:
   ~SearchObserver() = default;
@@ -118,13 +121,37 @@ struct SearchLimits {
 /// What the nodes see between searches: no clock.
 inline constexpr SearchLimits IdleLimits{};
 
+/// The search's stop flag. Besides the nodes, the browser page's main thread may set it while
+/// the search runs (through the module's shared memory), so it is read and written as a relaxed
+/// atomic: on the programs' processors the same plain byte loads and stores as a bool.
+class StopFlag {
+ public:
+  StopFlag() = default;
+  StopFlag(const StopFlag& other) : value_(bool(other)) {}
+  StopFlag& operator=(const StopFlag& other) { return *this = bool(other); }
+  StopFlag& operator=(bool value) {
+    value_.store(value, std::memory_order_relaxed);
+    return *this;
+  }
+  operator bool() const { return value_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<bool> value_{false};
+};
+
 /// The live state of the search that runs.
 struct SearchControl {
-  bool stopSearch = false;  ///< set by a node at the hard deadline; the search unwinds to the root
+  /// Set by a node at the hard deadline, or by the browser page's Stop; the search unwinds to
+  /// the root.
+  StopFlag stopSearch;
   std::uint64_t nodes = 0;  ///< calls of the four node functions and of the horizon node
   /// The limits of the search that runs, set by chooseMove and searchRoot for their
   /// duration (the nodes' clock step reads them); IdleLimits in between.
   const SearchLimits* limits = &IdleLimits;
+  /// The iteration the root is searching (tenths of a ply) and the root move being searched,
+  /// written by the root before each of its moves: the browser page shows them as progress.
+  int searchingDepth = 0;
+  int searchingMove = NoMove;
 };
 /// The program-wide search control.
 extern SearchControl searchControl;

@@ -159,6 +159,9 @@ RootResult searchRoot(Position& position, const SearchLimits& limits) {
     RootCandidates top;
     while (remainingMoves(candidates) > 0) {
       const CellIndex m = nextMove(candidates);
+      searchControl.searchingDepth = depth;
+      searchControl.searchingMove = m;
+      if (limits.observer) limits.observer->searching();
       const CellIndex prevBest = best;
       const bool losing = alpha <= -DecisiveValue;
       const Value bar = several ? top.bar(limits.candidates) : alpha;

@@ -123,6 +123,10 @@ class Study final : public SearchObserver {
   }
   void searchDone(const RootResult&, const Position&) override {}
 
+  void searching() override {
+    if (listener_) listener_->searching();
+  }
+
  private:
   /// A result of the position after the forced moves (its own view) as the root's report;
   /// `depth` 0 with no move after forced moves: nothing decided.

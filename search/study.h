@@ -44,6 +44,8 @@ struct StudyReport {
 class StudyListener {
  public:
   virtual void reported(const StudyReport& report) = 0;
+  /// Told before the root searches each of its moves (searchControl says which).
+  virtual void searching() {}
 
  protected:
   ~StudyListener() = default;
@@ -86,8 +88,9 @@ StudyReport moveReport(const Position& position, const RootResult& result, std::
 /// is not used), telling `listener` (may be null) after every completed iteration. After a
 /// move that needed no search the position that follows is searched in turn under the same
 /// limits, from the other side's view, and so on along forced moves, so that the report
-/// gives the value the forced move leads to. A five on the board ends it at once. Hands the
-/// position back as loaded.
+/// gives the value the forced move leads to. A five on the board ends it at once; a search
+/// stopped from outside (the stop flag set) ends it with what it has. Hands the position back
+/// as loaded.
 StudyReport studyPosition(Position& position, const SearchLimits& limits, StudyListener* listener);
 
 }  // namespace vireo

@@ -25,7 +25,8 @@ cmake --build --preset programs -j 2
 bash tools/build-windows.sh
 bash tools/install-deps.sh web
 cmake --preset wasm >/dev/null
-cmake --build --preset wasm -j 2 --target vireo-site vireo-web_20 vireo-web_15
+cmake --build --preset wasm -j 2 --target vireo-site vireo-web_20 vireo-web_15 vireo-web-shared_20 \
+  vireo-web-shared_15
 cmake --preset arm64 >/dev/null
 cmake --build --preset arm64 -j 2 --target pbrain-Vireo pbrain-Vireo15
 

@@ -33,6 +33,14 @@ export function searchFigures(report) {
     `${report.nps.toLocaleString("en")} nodes/s · ${(report.ms / 1000).toFixed(2)} s`;
 }
 
+/** A running search's progress: the iteration, the root move being searched, time, nodes and
+ *  rate (the line is cut at its end where the panel is narrow). */
+export function progressWords(progress) {
+  return `searching depth ${progress.depth}${progress.move ? ` at ${cellName(progress.move)}` : ""} · ` +
+    `${(progress.ms / 1000).toFixed(1)} s · ${progress.nodes.toLocaleString("en")} nodes · ` +
+    `${progress.nps.toLocaleString("en")} nodes/s`;
+}
+
 export class AnalysisPanel {
   /** Fills the elements of `root` (#analysis); onLine(line or null) shows the best line on
    *  the board or clears it. */
@@ -42,6 +50,11 @@ export class AnalysisPanel {
     this.figures = root.querySelector("#figures");
     this.line = root.querySelector("#best-line");
     this.onLine = onLine;
+    this.progressLine = document.createElement("p");
+    this.progressLine.id = "progress";
+    this.progressLine.className = "figures progress";
+    this.progressLine.setAttribute("aria-hidden", "true");
+    this.figures.after(this.progressLine);
     this.report = null;
     this.pinned = false;
     this.hovered = false;  // the pointer rests on the line, or the keyboard's focus is on it
@@ -56,6 +69,13 @@ export class AnalysisPanel {
       this.line.setAttribute("aria-pressed", String(this.pinned));
       this.onLine(this.pinned || this.hovered ? this.boardLine() : null);
     });
+  }
+
+  /** Shows a running search's progress under the report (null: none), in a line of its own
+   *  (one line always, so that nothing below it moves) that changes several times a second,
+   *  so kept from assistive technology. */
+  progress(progress) {
+    this.progressLine.textContent = progress ? progressWords(progress) : "";
   }
 
   /** The line as the board draws it: its cells from the colour that plays the first. */

@@ -58,7 +58,11 @@ const app = {
 const view = new BoardView($("board"), cellChosen);
 const panel = new AnalysisPanel($("analysis"), (line) => { app.pvLine = line; overlay(); });
 const chart = new Chart($("chart"), (n) => goTo(n));
-const searches = new Searches(() => app.engine, (on) => (on ? startClock() : stopClock()));
+const searches = new Searches(() => app.engine, (on) => {
+  if (on) return startClock();
+  stopClock();
+  panel.progress(null);
+});
 
 function say(text) {
   page.message.textContent = text;
@@ -112,6 +116,11 @@ function dropSearch() {
   if (searches.drop()) forgetPendingThreats();
 }
 
+/** The running search's progress, shown while it is the page's current search. */
+function progressOf(token) {
+  return (progress) => { if (searches.current(token)) panel.progress(progress); };
+}
+
 function searchFailed(token, error) {
   if (!searches.finish(token)) return;
   if (!failed() && !error.stopped) say(`${ENGINE}'s answer could not be used: ${error.message}`);
@@ -131,7 +140,7 @@ async function askMove(kind, ask) {
   show();
   let answer;
   try {
-    answer = await ask(b.position());
+    answer = await ask(b.position(), progressOf(token));
   } catch (error) {
     searchFailed(token, error);
     return null;
@@ -156,7 +165,8 @@ function endWords(outcome) {
 
 async function engineMove() {
   const n = app.line.place;
-  const got = await askMove("move", (position) => app.engine.play(position, playOptions()));
+  const got = await askMove("move", (position, onProgress) =>
+    app.engine.play(position, { ...playOptions(), onProgress }));
   if (!got) return;
   const { b, move, report } = got;
   const why = move ? b.refusal(move) : "no move";
@@ -204,7 +214,8 @@ async function analyse() {
   };
   let last;
   try {
-    last = await app.engine.analyse(b.position(), iteration, { candidates: settings.candidates });
+    last = await app.engine.analyse(b.position(), iteration,
+      { candidates: settings.candidates, onProgress: progressOf(token) });
   } catch (error) {
     if (searches.current(token)) app.analysed = code;
     searchFailed(token, error);
@@ -219,7 +230,8 @@ async function analyse() {
 /** A hint searches at full strength, whatever the engine's level in the game. */
 async function hint() {
   if (searches.running || failed() || over()) return;
-  const got = await askMove("hint", (position) => app.engine.hint(position, { seconds: settings.seconds }));
+  const got = await askMove("hint", (position, onProgress) =>
+    app.engine.hint(position, { seconds: settings.seconds, onProgress }));
   if (!got) return;
   const { b, move, report } = got;
   if (!move) return show();
@@ -264,7 +276,8 @@ async function review() {
       searchFailed(token, error);
       return;
     }
-    if (!searches.current(token) || app.line !== line) return;
+    // A stopped search answers with what it had: not a review of the position.
+    if (!searches.current(token) || app.line !== line || answer.report.stopped) return;
     if (answer.move) {
       line.setValue(n, b.toMove(), answer.report, answer.report.pv || []);
       line.setBest(n, answer.move);
@@ -292,8 +305,10 @@ function reviewSummary() {
     `${count("mistake", "mistake", "mistakes")}, ${count("blunder", "blunder", "blunders")}.`;
 }
 
-/** Stop: a search keeps its last completed result; a move of the engine's in a game is
- *  abandoned and the engine plays on only when asked. */
+/** Stop: an analysis keeps its last completed result; a move of the engine's in a game or a
+ *  hint is answered at once with the best move found so far ("move now"); a review stops and
+ *  goes on from where it stopped. A move stopped before the engine found one is abandoned,
+ *  and the engine plays on only when asked. */
 async function stop() {
   const search = searches.running;
   if (!search) return;
@@ -302,13 +317,16 @@ async function stop() {
   } else if (search.kind === "review") {
     app.reviewing = null;
     say("The review is stopped: Review goes on from where it stopped.");
-  } else if (search.kind === "move") {
-    settings.vireoPlays = "neither";
-    say(`Stopped: ${ENGINE} now plays neither side. Choose its side under “Vireo plays” to go on.`);
   }
   forgetPendingThreats();
   const ms = await searches.stop();
   document.body.dataset.stopMs = String(Math.round(ms));
+  if (!app.engine.stopsInPlace)
+    say(`Stop restarted ${ENGINE}'s engine: this page is not cross-origin isolated, so a search cannot be stopped in place.`);
+  if (search.kind === "move" && !search.answered) {
+    settings.vireoPlays = "neither";
+    say(`Stopped: ${ENGINE} now plays neither side. Choose its side under “Vireo plays” to go on.`);
+  }
   update();
 }
 

@@ -5,21 +5,32 @@
 //   engine.state      "loading" | "ready" | "busy" | "failed"
 //   engine.failure    a plain sentence for people when state is "failed", else null
 //   engine.restart()  a fresh worker: after a failure, or to abandon what it does
-//   engine.play(position, { seconds } | { level } | { depth }) -> Promise<{ move: [x, y] | null, report }>
+//   engine.play(position, { seconds } | { level } | { depth }, plus { onProgress }?)
+//                                                    -> Promise<{ move: [x, y] | null, report }>
 //       a game move: `seconds` per move through the console programs' own move request (a
 //       BOARD block after INFO timeout_turn, the table kept from move to move), or a level of
 //       LEVELS (weaker in the ways a person notices), or a fixed `depth` in tenths of a ply
 //       (30 and up, no clock); move null when there is none (a five on the board,
 //       or a full board). Stones that no game reaches (a set-up) are searched as given.
-//   engine.hint(position, { seconds } | { level })  -> the same, for the player to move
-//   engine.analyse(position, onIteration, { candidates }) -> Promise<report | null>
+//   engine.hint(position, the same options)          -> the same, for the player to move
+//   engine.analyse(position, onIteration, { candidates, onProgress }?) -> Promise<report | null>
 //       searches without playing until stop() or until the value is decided; onIteration(report)
 //       after every completed iteration; resolves with the last completed report (null when
 //       stopped before the first); `candidates` (1 to 5, default 1): how many of the best
 //       moves get exact values (report.candidates)
+//   onProgress(progress) while the search runs: at least four times a second where the page is
+//       cross-origin isolated (engine.stopsInPlace), else as the root begins a move (at most
+//       ten times a second); progress = { depth: plies of the iteration being searched,
+//       move: [x, y] | null, the root move being searched, nodes, nps, ms: since it began }
 //   engine.stop()     -> Promise, resolved once the search has stopped: an analysis resolves
-//       with its last report, a play or hint rejects with an Error whose `stopped` is true.
-//       The engine then loads afresh (state "loading", then "ready"); calls made meanwhile wait.
+//       with its last report; a play or hint means "move now": it resolves with the best move
+//       found so far (report.stopped true; its depth and value those of the last completed
+//       iteration, 0 before the first), or, without the shared memory, rejects with an Error
+//       whose `stopped` is true when no iteration was complete.
+//       engine.stopsInPlace true (a cross-origin isolated page: the module's memory is shared
+//       with the page): the search is told to stop and ends within milliseconds, the engine
+//       keeps its table and is ready at once. Else the worker is ended and the engine loads
+//       afresh (state "loading", then "ready"); calls made meanwhile wait.
 //       On a failure too an analysis resolves with its last report (the state says "failed").
 //   engine.threats(position)                        -> Promise<threat view>
 //   engine.dispose()  ends the worker for good
@@ -59,6 +70,10 @@
 //
 // Calls are answered in order. In the "failed" state every call rejects with an Error whose
 // message is `failure`; restart() leaves it.
+//
+// Since the stop in place (all additions, nothing removed): onProgress for play, hint and
+// analyse; engine.stopsInPlace; report.stopped. A stopped play or hint resolves with the best
+// move found so far where it used to reject. restart() still rejects a running play or hint.
 
 export const BLACK = 1;
 export const WHITE = 2;
@@ -112,9 +127,17 @@ export class EngineClient {
     this.state = "loading";
     this.failure = null;
     this.worker = null;
-    this.requests = new Map();  // id -> { resolve, reject, onIteration, last, side }
+    // id -> { resolve, reject, done, onIteration, onProgress, last, side, started, stopping }
+    this.requests = new Map();
     this.nextId = 1;
+    this.shared = null;  // the module's shared memory: { bytes, words, live }
+    this.progressTimer = null;
     this.restart();
+  }
+
+  /** Whether stop() ends a search in place, without a new worker. */
+  get stopsInPlace() {
+    return this.shared !== null;
   }
 
   setState(state, failure = null) {
@@ -124,9 +147,13 @@ export class EngineClient {
     this.onStateChange(state, failure);
   }
 
-  /** A fresh worker; what the old one was doing ends as after stop(). */
+  /** A fresh worker; what the old one was doing ends (a play or hint rejects). */
   restart() {
     this.endWorker();
+    this.load();
+  }
+
+  load() {
     this.setState("loading");
     const worker = new Worker(`engine-worker.js?board=${this.size}`);
     this.worker = worker;
@@ -148,17 +175,32 @@ export class EngineClient {
 
   received(data) {
     if (data.error) return this.fail(LOAD_FAILURE);
-    if (data.ready) return;
+    if (data.ready) {
+      this.shared = data.memory ? { bytes: new Uint8Array(data.memory), words: new Int32Array(data.memory), live: data.live } : null;
+      return;
+    }
     const request = this.requests.get(data.id);
     if (!request) return;
+    if (data.started) {
+      request.started = data.started;
+      if (request.onProgress && this.shared) this.watchProgress(request);
+      return;
+    }
+    if (data.searching) {
+      if (request.onProgress && !this.shared) request.onProgress(this.progress(request, data.searching));
+      return;
+    }
     if (data.iteration) {
       request.last = { side: request.side, ...data.iteration };
       if (request.onIteration) request.onIteration(request.last);
       return;
     }
     this.requests.delete(data.id);
+    this.watchProgress(null);
     if (data.result) {
       if (data.result.error) request.reject(new Error(`Vireo's engine refused the position: ${data.result.error}.`));
+      else if (request.stopping && request.analysis) request.resolve(request.last);
+      else if (request.stopping) request.resolve({ side: request.side, ...data.result, stopped: true });
       else request.resolve({ side: request.side, ...data.result });
     } else if (data.threats) {
       request.resolve(data.threats);
@@ -179,25 +221,32 @@ export class EngineClient {
     this.setState("failed", message);
   }
 
-  /** Ends the worker: analyses resolve with their last report, other requests reject. */
-  endWorker(error = stoppedError()) {
+  /** Ends the worker: analyses resolve with their last report, other requests reject with
+   *  `error`; without one (a stop) a play or hint resolves with its last completed iteration
+   *  where it has one. */
+  endWorker(error = null) {
     if (this.worker) this.worker.terminate();
     this.worker = null;
+    this.shared = null;
+    this.watchProgress(null);
     for (const request of this.requests.values()) {
       if (request.analysis) request.resolve(request.last);
-      else request.reject(error);
+      else if (!error && request.stopping && request.last) request.resolve({ ...request.last, stopped: true });
+      else request.reject(error || stoppedError());
     }
     this.requests.clear();
   }
 
   request(message, extra = {}) {
     if (this.state === "failed") return Promise.reject(new Error(this.failure));
-    return new Promise((resolve, reject) => {
-      const id = this.nextId++;
-      this.requests.set(id, { resolve, reject, last: null, ...extra });
-      this.worker.postMessage({ id, ...message });
-      this.settle();
-    });
+    const id = this.nextId++;
+    const request = { id, last: null, ...extra };
+    const answer = new Promise((resolve, reject) => Object.assign(request, { resolve, reject }));
+    request.done = answer.then(() => {}, () => {});
+    this.requests.set(id, request);
+    this.worker.postMessage({ id, ...message });
+    this.settle();
+    return answer;
   }
 
   /** A search of the position: kind "move" ({ milliseconds }, { depth } or { level, seed }) or
@@ -207,7 +256,7 @@ export class EngineClient {
     return this.request({ [kind]: { stones: stonesText(position), ...limits } }, { side: position.toMove, ...extra });
   }
 
-  async play(position, { seconds = 2, level, depth } = {}) {
+  async play(position, { seconds = 2, level, depth, onProgress = null } = {}) {
     let limits;
     if (level !== undefined) {
       const chosen = LEVELS[level];
@@ -219,7 +268,7 @@ export class EngineClient {
     } else {
       limits = { milliseconds: Math.max(0, Math.round(seconds * 1000)) };
     }
-    const report = await this.search(position, "move", limits);
+    const report = await this.search(position, "move", limits, { onProgress });
     return { move: report.move, report };
   }
 
@@ -227,14 +276,60 @@ export class EngineClient {
     return this.play(position, options);
   }
 
-  analyse(position, onIteration, { candidates = 1 } = {}) {
-    return this.search(position, "analysis", { candidates }, { analysis: true, onIteration });
+  analyse(position, onIteration, { candidates = 1, onProgress = null } = {}) {
+    return this.search(position, "analysis", { candidates }, { analysis: true, onIteration, onProgress });
   }
 
-  /** Stops whatever runs by ending the worker (nothing can reach a worker inside a search
-   *  without shared memory, which a page served without special headers does not get). */
+  /** A request's progress from the root's iteration being searched (tenths of a ply), the
+   *  root move being searched (a cell number) and the program's node count. */
+  progress(request, { depth, move, nodes }) {
+    const started = request.started || { nodes, at: performance.timeOrigin + performance.now() };
+    const ms = Math.max(0, performance.timeOrigin + performance.now() - started.at);
+    const searched = Math.max(0, nodes - started.nodes);
+    return {
+      depth: Math.floor(depth / 10),
+      move: depth > 0 && move >= 0 && move < this.size * this.size ? [move % this.size, Math.floor(move / this.size)] : null,
+      nodes: searched,
+      nps: ms > 0 ? Math.round(searched * 1000 / ms) : 0,
+      ms,
+    };
+  }
+
+  /** With the shared memory: reads the running request's progress as it begins, then ten
+   *  times a second (null: none). */
+  watchProgress(request) {
+    clearInterval(this.progressTimer);
+    this.progressTimer = null;
+    if (!request || !this.shared) return;
+    const { words, live } = this.shared;
+    const read = () => {
+      if (this.requests.get(request.id) !== request) return this.watchProgress(null);
+      const depth = Atomics.load(words, live.searchingDepth / 4);
+      if (depth === 0) return;  // the root has not begun
+      const nodes = (words[live.nodes / 4] >>> 0) + (words[live.nodes / 4 + 1] >>> 0) * 2 ** 32;
+      request.onProgress(this.progress(request, { depth, move: Atomics.load(words, live.searchingMove / 4), nodes }));
+    };
+    this.progressTimer = setInterval(read, 100);
+    read();
+  }
+
+  /** Stops whatever runs. With the shared memory the search is told to stop (the stop flag, and
+   *  the number of the last request to stop, for one that has not begun); else the worker is
+   *  ended (nothing can reach a worker inside a search without shared memory, which a page
+   *  served without cross-origin isolation does not get) and a new one loads. */
   async stop() {
-    if ([...this.requests.values()].some((request) => !request.start)) this.restart();
+    const running = [...this.requests.values()].filter((request) => !request.start);
+    if (running.length === 0) return;
+    for (const request of running) request.stopping = true;
+    if (this.shared) {
+      const { bytes, words, live } = this.shared;
+      Atomics.store(words, live.stopThrough / 4, this.nextId - 1);
+      Atomics.store(bytes, live.stopFlag, 1);
+      await Promise.all(running.map((request) => request.done));
+    } else {
+      this.endWorker();
+      this.load();
+    }
   }
 
   async threats(position) {

@@ -56,13 +56,18 @@ export class Searches {
   }
 
   /** Stops the running search and waits for the engine; returns the milliseconds it took, or
-   *  null when nothing ran. An analysis resolves with its last report (used by its own
-   *  caller); the search is forgotten after the engine's stop. */
+   *  null when nothing ran. An analysis resolves with its last report and a move or hint with
+   *  the best move so far (used by their own callers: the search's `answered` says so); else
+   *  the search is forgotten after the engine's stop. */
   async stop() {
     const search = this.running;
     if (!search) return null;
     const started = performance.now();
     await this.engine().stop();
+    // A stopped move or hint is answered with the best move found so far: its caller takes
+    // the answer in the task that follows, and the search is then no longer running.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    search.answered = this.running !== search;
     if (this.running === search) {
       this.token++;
       this.running = null;

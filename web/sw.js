@@ -8,10 +8,13 @@
 // costs a "not modified" answer), and a changed one is kept for the next load, which the page
 // is told of (a message {type: "updated"}). The page's own files come from the network first,
 // the kept copy when the network fails. The engine's worker is kept under each of its
-// addresses (?board=15, ?board=20): it reads its board from there.
-const CACHE = "vireo-site-2";
+// addresses (?board=15, ?board=20): it reads its board from there. Every response it serves
+// gets the cross-origin isolation headers (isolated()), so that the page shares the engine's
+// memory on any static host once the worker is installed.
+const CACHE = "vireo-site-3";
 const ENGINE = ["engine-worker.js?board=15", "engine-worker.js?board=20", "vireo15.js", "vireo15.wasm",
-  "vireo20.js", "vireo20.wasm"];
+  "vireo20.js", "vireo20.wasm", "vireo15-shared.js", "vireo15-shared.wasm", "vireo20-shared.js",
+  "vireo20-shared.wasm"];
 const FILES = [
   "./", "index.html", "vireo.css", "app.js", "game.js", "board.js", "line.js", "analysis.js",
   "chart.js", "svg.js", "storage.js", "readers.js", "search.js", "threats.js", "review.js", "engine.js",
@@ -63,6 +66,16 @@ async function refresh(request, kept) {
   }
 }
 
+/** The response with the headers that make the page cross-origin isolated (so that it may
+ *  share the engine's memory and stop a search in place), whatever host served it. */
+function isolated(response) {
+  if (!response || response.status === 0 || response.headers.get("Cross-Origin-Embedder-Policy")) return response;
+  const headers = new Headers(response.headers);
+  headers.set("Cross-Origin-Opener-Policy", "same-origin");
+  headers.set("Cross-Origin-Embedder-Policy", "require-corp");
+  return new Response(response.body, { status: response.status, statusText: response.statusText, headers });
+}
+
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
@@ -71,7 +84,7 @@ self.addEventListener("fetch", (event) => {
       if (!kept) return fetch(request);
       event.waitUntil(refresh(request, kept));
       return kept;
-    }));
+    }).then(isolated));
     return;
   }
   event.respondWith(fetch(request).then((response) => {
@@ -81,5 +94,6 @@ self.addEventListener("fetch", (event) => {
     }
     return response;
   }, () => caches.match(request)
-    .then((kept) => kept || caches.match("index.html").then((page) => (request.mode === "navigate" && page) || Response.error()))));
+    .then((kept) => kept || caches.match("index.html").then((page) => (request.mode === "navigate" && page) || Response.error())))
+    .then(isolated));
 });

@@ -207,7 +207,16 @@ TEST(PageScripts, TheClientReadsExactlyTheseMessagesAndReports) {
   const std::string client = sourceFile("web/engine.js");
   // What it reads of the worker's messages.
   EXPECT_EQ(namesMatched(client, R"(\bdata\.(\w+))"),
-            (std::set<std::string>{"error", "ready", "id", "iteration", "result", "threats"}));
+            (std::set<std::string>{"error",
+                                   "ready",
+                                   "memory",
+                                   "live",
+                                   "id",
+                                   "started",
+                                   "searching",
+                                   "iteration",
+                                   "result",
+                                   "threats"}));
   EXPECT_NE(client.find("answer.replies"), std::string::npos);
   // The move's limits it sends, and the report it documents: the side it adds, then every
   // key of the JSON.

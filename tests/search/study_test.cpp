@@ -359,6 +359,62 @@ TEST_F(StudyTest, AGameMovesReportAfterAForcedMoveSearchesNothing) {
   }
 }
 
+/// Sets the stop flag, as the browser page's Stop does, once a report reaches `depth`; keeps
+/// the root moves it is told of.
+struct StopAtDepth final : StudyListener {
+  int depth;
+  std::vector<StudyReport> reports;
+  std::vector<std::pair<int, int>> searched;  ///< (searchingDepth, searchingMove)
+  explicit StopAtDepth(int d) : depth(d) {}
+  void reported(const StudyReport& report) override {
+    reports.push_back(report);
+    if (report.depth >= depth) searchControl.stopSearch = true;
+  }
+  void searching() override {
+    searched.emplace_back(searchControl.searchingDepth, searchControl.searchingMove);
+  }
+};
+
+TEST_F(StudyTest, AStopFromOutsideEndsTheStudyWithTheBestMoveSoFar) {
+  // Stopped in the third iteration (after the report of depth 50): the last completed
+  // iteration's depth, and its move or a better one of the stopped iteration.
+  Position position = loaded(openPosition());
+  const Position before = position;
+  StopAtDepth stop(50);
+  const StudyReport result = studyPosition(position, SearchLimits::untilDecided(), &stop);
+  ASSERT_EQ(stop.reports.size(), 2u);
+  EXPECT_EQ(result.depth, 50);
+  EXPECT_EQ(result.value, stop.reports.back().value);
+  EXPECT_EQ(result.reason, RootReason::Searched);
+  ASSERT_LT(result.move, CellCount);
+  EXPECT_EQ(position.board[result.move], Empty);
+  EXPECT_EQ(position.board, before.board);
+  // Told of every root move before its search: iterations 30, 50, then 70 until the stop.
+  ASSERT_FALSE(stop.searched.empty());
+  EXPECT_EQ(stop.searched.front().first, FirstIterationDepth);
+  EXPECT_EQ(stop.searched.back().first, 70);
+  for (const auto& [depth, move] : stop.searched) {
+    ASSERT_LT(move, CellCount);
+    EXPECT_EQ(position.board[move], Empty);
+  }
+
+  // A stop that came before the study: every search clears the flag as it begins, so the
+  // page's listener sets it again as the root begins each move. The forced move is played
+  // and the search of what follows ends with its first iteration, which no node stops.
+  GameRecord r = quietMiddleGame();
+  addLine(r, 2, 2, 1, 0, 4, Opponent);
+  addLine(r, 1, 2, 0, 0, 1, Engine);
+  Position blocked = loaded(r);
+  struct StopAlways final : StudyListener {
+    void reported(const StudyReport&) override {}
+    void searching() override { searchControl.stopSearch = true; }
+  } always;
+  const StudyReport block = studyPosition(blocked, SearchLimits::untilDecided(), &always);
+  EXPECT_EQ(block.move, cellAt(6, 2));
+  EXPECT_EQ(block.reason, RootReason::Block);
+  EXPECT_LE(block.depth, FirstIterationDepth + PlyDepth);
+}
+
 // Threat view fixtures, in row 5 from column 3: '.' empty, 'X' the engine, 'O' the other side.
 struct ShapeCase {
   const char* name;

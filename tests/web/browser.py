@@ -22,16 +22,22 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
 
 # The site under test: the build's, or another folder (VIREO_SITE=...), say an older page.
 SITE = os.environ.get("VIREO_SITE") or os.path.join(PROJECT, "build-wasm", "web", "site")
+# Served cross-origin isolated, as tools/vireo-web does (the engine's memory shared with the
+# page), unless VIREO_ISOLATION=off: then as a plain static host serves it.
+ISOLATED = os.environ.get("VIREO_ISOLATION", "on") != "off"
 
 
 class Site:
     """tools/vireo-web serving what is built (or another folder), on a free port; log: a file
     the server writes each request to, with its status."""
 
-    def __init__(self, folder=SITE, log=None):
+    def __init__(self, folder=SITE, log=None, isolated=ISOLATED):
+        self.isolated = isolated
         self.process = subprocess.Popen(
             [os.path.join(PROJECT, "tools", "vireo-web"), "--no-build", "--port", "0",
-             "--site", folder] + (["--log", log] if log else []), stdout=subprocess.PIPE, text=True)
+             "--site", folder] + (["--log", log] if log else [])
+            + ([] if isolated else ["--no-isolation"]),
+            stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         m = re.search(r"http://127\.0\.0\.1:\d+/", line)
         if not m:

@@ -47,6 +47,18 @@ def speed():
                   "native %.0f nodes/s, WebAssembly %.0f nodes/s (%.1f%%; pairs %.1f%% to %.1f%%)"
                   % (size, size, depth, BENCH_RUNS, native, wasm, 100 * wasm / native,
                      100 * min(pairs), 100 * max(pairs)))
+        # The shared-memory module (cross-origin isolated pages) against the plain one.
+        plain_runs, shared_runs = [], []
+        for _ in range(BENCH_RUNS):
+            for runs, name in ((plain_runs, "vireo-bench_%d.js"), (shared_runs, "vireo-bench-shared_%d.js")):
+                runs.append(nodes_per_second(
+                    ["node", "--no-experimental-fetch", os.path.join(WASM, name % size), "--quiet",
+                     "--depth", BENCH_DEPTHS[-1]]))
+        pairs = sorted(s / p for s, p in zip(shared_runs, plain_runs))
+        print("%dx%d benchmark at depth %s: the shared-memory module at %.1f%% of the plain one "
+              "(median of %d alternated pairs, %.1f%% to %.1f%%)"
+              % (size, size, BENCH_DEPTHS[-1], 100 * statistics.median(pairs), BENCH_RUNS,
+                 100 * pairs[0], 100 * pairs[-1]))
 
 
 def page():
@@ -83,7 +95,8 @@ def sizes():
         packed += len(gzip.compress(data, 9))
     # A game needs one board's module; the service worker then fetches the rest for offline
     # use, so a first visit downloads every file where it runs (HTTPS, localhost).
-    one = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site) if "15" not in n)
+    one = sum(os.path.getsize(os.path.join(site, n)) for n in os.listdir(site)
+              if "15" not in n and "shared" not in n)
     print("site files %d KiB (%d KiB gzip-compressed); the page and one board's engine, what a "
           "first game waits for, %d KiB" % (total // 1024, packed // 1024, one // 1024))
 

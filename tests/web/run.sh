@@ -24,4 +24,7 @@ node tests/web/fuzz_readers.mjs
 /usr/bin/python3 tests/web/test_page.py
 /usr/bin/python3 tests/web/test_study.py
 /usr/bin/python3 tests/web/test_engine.py
+# The same served as a plain static host serves it, without cross-origin isolation: Stop then
+# restarts the engine.
+VIREO_ISOLATION=off /usr/bin/python3 tests/web/test_engine.py
 /usr/bin/python3 tests/web/figures.py build

@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """The page's engine client (web/engine.js) in headless chromium, with the worker and the
 WebAssembly module as built: analysis reports while the search runs, a legal best line, Stop
-within 200 ms, forced moves with their outcome, the threat view, levels, and a missing module
-that leaves the client failed until a restart finds the file again.
+within 200 ms, a Stop that keeps the engine (cross-origin isolated) or restarts it (not), a
+stopped game move answered with the best move so far, progress while an iteration runs, a START
+that does not write the table through, forced moves with their outcome, the threat view,
+levels, and a missing module that leaves the client failed until a restart finds the file again.
 
 The built site is served from a copy of its own (so that one file can go missing) with a blank
-page to import the client from. Every test ends with no console error. Run by /usr/bin/python3
-with the site built in build-wasm/."""
+page to import the client from, cross-origin isolated unless VIREO_ISOLATION=off (CI runs
+both). Every test ends with no console error. Run by /usr/bin/python3 with the site built in
+build-wasm/."""
 
 import os
 import shutil
@@ -23,6 +26,10 @@ import brainlib as bl  # noqa: E402
 
 BLANK = '<!doctype html><meta charset=utf-8><link rel=icon href="data:,"><title>engine client test</title>'
 STOP_LIMIT_MS = 200
+# With the shared memory: a search ends this soon after stop(), and an analysis asked for
+# right after it reports its first iteration this soon.
+STOP_IN_PLACE_MS = 50
+READY_AGAIN_MS = 100
 
 # The first position of the benchmark (20x20, white to move): undecided for seconds.
 OPENING_20 = {"size": 20, "toMove": 2, "black": [[12, 8], [12, 7]], "white": [[8, 10]]}
@@ -141,6 +148,160 @@ class EngineClientTest(unittest.TestCase):
         self.assertTrue(legal_line(OPENING_20, [move]), move)
         self.assertEqual(out["state"], "ready")
 
+    def test_stop_keeps_the_engine_where_the_memory_is_shared(self):
+        # Five analyses stopped in a long iteration, each followed at once by another one.
+        out = self.run_js("""
+            const e = await engine(20);
+            const worker = e.worker, runs = [];
+            const until = async (test) => {
+              const end = Date.now() + 60000;
+              while (!test() && Date.now() < end) await new Promise((r) => setTimeout(r, 5));
+            };
+            for (let i = 0; i < 5; i++) {
+              let reports = 0;
+              const analysis = e.analyse(args[0], () => { reports++; });
+              const begun = Date.now();
+              await until(() => reports >= 5 && Date.now() > begun + 400);
+              const t0 = performance.now();
+              let ended = null;
+              analysis.then(() => { ended = performance.now() - t0; });
+              await e.stop();
+              const stopMs = performance.now() - t0, state = e.state;
+              await analysis;
+              let first = null;
+              const t1 = performance.now();
+              const again = e.analyse(args[0], () => { if (first === null) first = performance.now() - t1; });
+              await until(() => first !== null);
+              await e.stop();
+              await again;
+              runs.push({ stopMs, ended, state, first });
+            }
+            return { runs, stopsInPlace: e.stopsInPlace, sameWorker: e.worker === worker, state: e.state };""",
+                          OPENING_20)
+        self.assertNotIn("thrown", out)
+        if not site.isolated:
+            # A plain static host: the worker is ended and a new one loads.
+            self.assertFalse(out["stopsInPlace"])
+            self.assertFalse(out["sameWorker"])
+            return
+        self.assertTrue(out["stopsInPlace"])
+        self.assertTrue(out["sameWorker"], "the engine's worker was not restarted")
+        runs = out["runs"]
+        for run in runs:
+            self.assertEqual(run["state"], "ready", run)
+        ended = sorted(run["ended"] for run in runs)
+        first = sorted(run["first"] for run in runs)
+        print("\n  stop to the search's end, median %.1f ms (%s); stop to the next analysis's first "
+              "report, median %.1f ms (%s)" % (ended[2], ", ".join("%.1f" % x for x in ended),
+                                               first[2], ", ".join("%.1f" % x for x in first)),
+              file=sys.stderr)
+        self.assertLess(ended[2], STOP_IN_PLACE_MS)
+        self.assertLess(first[2], READY_AGAIN_MS)
+        self.assertEqual(out["state"], "ready")
+
+    def test_stopped_game_move_plays_the_best_move_so_far(self):
+        out = self.run_js("""
+            const e = await engine(20);
+            const progress = [];
+            const move = e.play(args[0], { seconds: 120, onProgress: (p) => progress.push({ ...p, at: performance.now() }) });
+            const hint = e.hint(args[0], { seconds: 120 });
+            const begun = performance.now();
+            await new Promise((r) => setTimeout(r, 1500));
+            const t0 = performance.now();
+            await e.stop();
+            const answers = (await Promise.allSettled([move, hint]))
+              .map((a) => a.status === "fulfilled" ? a.value : { stopped: a.reason.stopped });
+            return { answers, stopMs: performance.now() - t0, progress, begun, state: e.state };""",
+                          OPENING_20)
+        self.assertNotIn("thrown", out)
+        # The move being searched was answered with the best move of the iterations so far; the
+        # hint queued behind it at once where the search stops in place, else it is dropped
+        # with the worker.
+        played, hinted = out["answers"]
+        self.assertIn("report", played, played)
+        report = played["report"]
+        self.assertTrue(report["stopped"])
+        self.assertEqual(played["move"], report["move"])
+        self.assertTrue(legal_line(OPENING_20, [played["move"]]), played)
+        self.assertGreaterEqual(report["depth"], 5, report)
+        self.assertTrue(report["pv"] and report["pv"][0] == report["move"], report)
+        if site.isolated:
+            self.assertTrue(hinted["report"]["stopped"])
+            self.assertTrue(legal_line(OPENING_20, [hinted["move"]]), hinted)
+            self.assertLess(out["stopMs"], STOP_LIMIT_MS)
+            self.assertEqual(out["state"], "ready")
+        else:
+            self.assertEqual(hinted, {"stopped": True})
+            self.assertEqual(out["state"], "loading")
+        self.assertTrue(out["progress"], "progress while the move was searched")
+
+    def test_progress_while_an_iteration_runs(self):
+        # Three seconds of an analysis of an opening, whose iterations from depth 11 on take
+        # a second or more each.
+        out = self.run_js("""
+            const e = await engine(20);
+            const progress = [], iterations = [];
+            const analysis = e.analyse(args[0], (r) => iterations.push({ depth: r.depth, at: performance.now() }),
+                                       { onProgress: (p) => progress.push({ ...p, at: performance.now() }) });
+            const begun = performance.now();
+            await new Promise((r) => setTimeout(r, 3000));
+            await e.stop();
+            await analysis;
+            return { progress, iterations, begun };""", OPENING_20)
+        self.assertNotIn("thrown", out)
+        progress = out["progress"]
+        self.assertTrue(progress)
+        occupied = {tuple(c) for c in OPENING_20["black"] + OPENING_20["white"]}
+        for earlier, later in zip(progress, progress[1:]):
+            self.assertLessEqual(earlier["nodes"], later["nodes"])
+            self.assertLess(earlier["ms"], later["ms"])
+        for p in progress:
+            self.assertGreaterEqual(p["depth"], 3, p)
+            self.assertIsNotNone(p["move"], p)
+            self.assertNotIn(tuple(p["move"]), occupied, p)
+            self.assertTrue(0 <= p["move"][0] < 20 and 0 <= p["move"][1] < 20, p)
+        if site.isolated:
+            # At least four a second all the time, also inside one root move's search.
+            times = [p["at"] for p in progress]
+            late = [p for p in progress if p["at"] > out["begun"] + 1000]
+            gap = max(b - a for a, b in zip(times, times[1:]))
+            print("\n  %d progress reports in 3 s, the first after %.0f ms, the longest gap %.0f ms"
+                  % (len(progress), times[0] - out["begun"], gap), file=sys.stderr)
+            self.assertGreaterEqual(len(late), 8)
+            self.assertLess(gap, 250)
+
+    def test_start_does_not_write_the_table_through(self):
+        # START takes the 256 MiB table zero-filled from the memory's growth: far quicker than
+        # backing 256 MiB page by page, which a worker does here for comparison.
+        out = self.run_js("""
+            const answer = (worker) => new Promise((resolve) => { worker.onmessage = ({ data }) => resolve(data); });
+            const touch = new Worker(URL.createObjectURL(new Blob([`onmessage = () => {
+              const t = performance.now(), bytes = new Uint8Array(256 * 2 ** 20);
+              for (let i = 0; i < bytes.length; i += 4096) bytes[i] = 1;
+              postMessage(performance.now() - t); }`], { type: "text/javascript" })));
+            const touchMs = [], startMs = [];
+            for (let i = 0; i < 3; i++) {
+              const reply = answer(touch);
+              touch.postMessage(0);
+              touchMs.push(await reply);
+              const worker = new Worker("engine-worker.js?board=20");
+              await answer(worker);
+              const t0 = performance.now(), started = answer(worker);
+              worker.postMessage({ id: 1, text: "START 20\\n" });
+              const replies = (await started).replies;
+              startMs.push(performance.now() - t0);
+              worker.terminate();
+              if (replies[0] !== "OK") return { replies };
+            }
+            touch.terminate();
+            return { touchMs, startMs };""")
+        self.assertNotIn("thrown", out)
+        self.assertIn("startMs", out, out)
+        touch, start = sorted(out["touchMs"])[1], sorted(out["startMs"])[1]
+        print("\n  START %.1f ms, backing 256 MiB %.1f ms (medians of 3)" % (start, touch),
+              file=sys.stderr)
+        self.assertLess(start, touch / 4)
+
     def test_forced_moves_tell_the_outcome(self):
         out = self.run_js("""
             const e = await engine(15);
@@ -201,7 +362,7 @@ class EngineClientTest(unittest.TestCase):
         self.assertIn("no level", out["refused"])
 
     def test_missing_module_fails_plainly_and_restart_recovers(self):
-        wasm = os.path.join(root.name, "vireo15.wasm")
+        wasm = os.path.join(root.name, "vireo15%s.wasm" % ("-shared" if site.isolated else ""))
         hidden = wasm + ".hidden"
         os.rename(wasm, hidden)
         try:

@@ -8,6 +8,7 @@ Every test starts from a fresh load of the page and ends with no console error. 
 import os
 import re
 import shutil
+import sys
 import tempfile
 import time
 
@@ -53,6 +54,18 @@ class Loading(PageTest):
         stars = {(int(float(c.get_attribute("cx"))), int(float(c.get_attribute("cy"))))
                  for c in self.driver.find_elements(By.CSS_SELECTOR, ".grid .star")}
         self.assertEqual(stars, {(3, 3), (11, 3), (3, 11), (11, 11), (7, 7)})
+
+    def test_engine_ready_soon_after_the_board_shows(self):
+        # START no longer backs the 256 MiB table before it answers (which took 0.85-1.05 s on
+        # a slow machine); the page's worker backs it afterwards.
+        self.wait(lambda: self.driver.execute_script(
+            "return performance.getEntriesByName('vireo-engine-ready').length"), ENGINE_WAIT, "the engine")
+        shown, ready = self.driver.execute_script(
+            "return ['vireo-board-shown', 'vireo-engine-ready']"
+            ".map((name) => performance.getEntriesByName(name)[0].startTime)")
+        print("\n  board shown at %.0f ms, engine ready %.0f ms later" % (shown, ready - shown),
+              file=sys.stderr)
+        self.assertLess(ready - shown, 500)
 
 
 class WholeGames(PageTest):
@@ -395,9 +408,11 @@ class EngineFailure(PageTest):
 
     def test_missing_engine_file_disables_play_and_restart_recovers(self):
         folder = tempfile.mkdtemp(prefix="vireo-site-")
+        # The module the page loads: the shared-memory one where the page is cross-origin isolated.
+        missing = "vireo15-shared.wasm" if browser.ISOLATED else "vireo15.wasm"
         try:
             for name in os.listdir(browser.SITE):
-                if name != "vireo15.wasm":
+                if name != missing:
                     shutil.copy(os.path.join(browser.SITE, name), folder)
             site = browser.Site(folder)
             try:
@@ -417,7 +432,7 @@ class EngineFailure(PageTest):
                 self.assertNotIn("thinking", self.text("status"))
                 self.assertIn("Restart the engine", self.text("message"))
                 # With the file back, the restart gives a working engine.
-                shutil.copy(os.path.join(browser.SITE, "vireo15.wasm"), folder)
+                shutil.copy(os.path.join(browser.SITE, missing), folder)
                 self.press("restart")
                 self.wait(lambda: self.state() == "ready", ENGINE_WAIT, "the restarted engine")
                 self.set_seconds("0.3")

@@ -213,6 +213,76 @@ class Analysis(StudyTest):
         self.wait(lambda: not self.analysing(), 5, "the stop")
         self.assertEqual(self.candidates(), [])
 
+    def test_progress_while_vireo_thinks_and_stop_plays_at_once(self):
+        self.new_game(15, "black", seconds="60")
+        self.click((7, 7))
+        self.wait(lambda: self.state() == "thinking" and "searching depth" in self.text("progress"), 30,
+                  "the progress of Vireo's search")
+        # The search's progress line moves on inside one iteration.
+        seen = set()
+        end = time.monotonic() + 2
+        while time.monotonic() < end:
+            seen.add(self.text("progress"))
+            time.sleep(0.05)
+        self.assertGreaterEqual(len(seen), 4, seen)
+        for text in seen:
+            self.assertRegex(text, r"^searching depth \d+ at [a-o]\d+ · \d+\.\d s · [\d,]+ nodes · [\d,]+ nodes/s$")
+        # Stop: Vireo plays the best move it has found, and plays on.
+        self.press("stop")
+        self.wait(lambda: len(self.moves()) == 2 and self.state() == "ready", 5, "Vireo's move at once")
+        self.assertLess(int(self.driver.execute_script("return document.body.dataset.stopMs")), 200)
+        self.assertEqual(self.driver.find_element(By.ID, "vireo-plays").get_attribute("value"), "white")
+        self.assertNotIn("neither", self.text("message"))
+        self.assertEqual(self.text("progress"), "")
+        self.check_board(15)
+
+    def test_progress_keeps_to_one_line(self):
+        # At any width the progress line holds one line: nothing under it moves as it changes.
+        self.driver.set_window_size(1366, 768)
+        self.new_game(15, "neither")
+        self.load(OPENING)
+        self.press("mode-analyse")
+        self.wait(lambda: "searching depth" in self.text("progress"), 30, "the progress")
+        for width, height in ((1366, 768), (1200, 900), (390, 844)):
+            with self.subTest(screen="%dx%d" % (width, height)):
+                self.driver.set_window_size(width, height)
+                heights = set()
+                for _ in range(10):
+                    heights.add(self.driver.execute_script(
+                        "return document.getElementById('progress').getBoundingClientRect().height"))
+                    time.sleep(0.12)
+                self.assertEqual(len(heights), 1, heights)
+                self.assertLess(heights.pop(), 30)
+        self.press("stop")
+
+    def test_a_plain_host_restarts_the_engine_until_the_service_worker_isolates_the_page(self):
+        site = browser.Site(isolated=False)
+        try:
+            self.driver.get(site.url)
+            self.wait(lambda: self.driver.execute_script("return document.body.dataset.offline") == "ready",
+                      60, "the service worker")
+            self.assertFalse(self.driver.execute_script("return crossOriginIsolated"))
+            self.new_game(15, "neither")
+            self.load(OPENING)
+            self.press("mode-analyse")
+            self.wait(lambda: self.analysing() and self.text("figures"), 60, "the analysis")
+            self.press("stop")
+            # The search ends first, the message follows it.
+            self.wait(lambda: self.text("message") == "Stop restarted Vireo's engine: this page is "
+                      "not cross-origin isolated, so a search cannot be stopped in place.", 5, "the stop")
+            # The next load comes through the service worker, with the headers.
+            self.driver.refresh()
+            self.wait(lambda: self.state() in ("ready", "analysing"), 30, "the page again")
+            self.assertTrue(self.driver.execute_script("return crossOriginIsolated"))
+            self.press("mode-analyse")
+            self.wait(lambda: self.analysing() and self.text("figures"), 60, "the analysis again")
+            self.press("stop")
+            self.wait(lambda: not self.analysing(), 5, "the stop")
+            self.assertNotIn("restarted", self.text("message"))
+            self.assertEqual(self.state(), "ready")
+        finally:
+            site.close()
+
     def test_moves_in_analysis_restart_it_and_take_back_one(self):
         self.new_game(15, "neither")
         self.load(OPENING)
@@ -801,7 +871,8 @@ class Offline(StudyTest):
                 self.assertIsNone(response.headers["Content-Encoding"])
                 self.assertEqual(response.read(), plain)
             # A new engine on the server: the page says so after the kept one has loaded.
-            with open(os.path.join(folder, "vireo15.js"), "a", encoding="utf-8") as f:
+            module = "vireo15-shared.js" if driver.execute_script("return crossOriginIsolated") else "vireo15.js"
+            with open(os.path.join(folder, module), "a", encoding="utf-8") as f:
                 f.write("\n// rebuilt\n")
             driver.refresh()
             other.wait_for(lambda: driver.execute_script("return document.body.dataset.update") == "ready",
