@@ -309,6 +309,18 @@ class Analysis(StudyTest):
         self.assertIn("Hint for Black: %s." % bl.cell_name(cell), self.text("message"))
         self.assertEqual(self.moves(), OPENING_MOVES)
 
+    def test_hint_is_full_strength_at_any_level(self):
+        # Beginner searches three plies at most; the hint searches for the seconds per move.
+        self.new_game(15, "black", seconds="2")
+        self.choose("level", "0")
+        self.load(OPENING)
+        self.press("hint")
+        self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, ".overlay .hint"), ENGINE_WAIT, "the hint")
+        depth = re.match(r"^depth (\d+) ·", self.text("figures"))
+        self.assertIsNotNone(depth, self.text("figures"))
+        self.assertGreater(int(depth.group(1)), 5)
+        self.assertTrue(self.text("value").startswith("Hint: "), self.text("value"))
+
 
     def test_resting_pointer_follows_every_new_line(self):
         # The pointer rests on the best line while the analysis goes deeper: the numbered
