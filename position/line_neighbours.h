@@ -2,7 +2,6 @@
 // The cells on a cell's four lines within a few steps: where the four-threat search looks
 // for the attacker's next four after the previous one (4 steps), and the cells whose gains a
 // stone may change.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -37,32 +36,6 @@ inline constexpr int LineReach = 4;
 /// well inside).
 inline constexpr const std::array<CellBits, CellCount>& LineNeighbourSets =
     LineNeighbourSetsWithin<LineReach>;
-
-/// The words of a cell set read for a cell's LineNeighbourSets entry: its cells lie within
-/// 8 * BoardSize + 9 consecutive cells, so within four of the 7 words on 20x20, where the
-/// four-threat search's and the horizon node's scans of the linked cells near a cell read
-/// those alone (0.85% fewer search instructions when measured); on 15x15, where they would
-/// skip one word of 4 for 0.1% more, all of them.
-inline constexpr int NearWordCount =
-    CellWords - (8 * BoardSize + 9 + 126) / 64 >= 2 ? (8 * BoardSize + 9 + 126) / 64 : CellWords;
-
-/// Per cell: the first of the NearWordCount words that hold its LineNeighbourSets entry.
-inline constexpr std::array<std::uint8_t, CellCount> NearFirstWords = [] {
-  std::array<std::uint8_t, CellCount> first{};
-  for (int c = 0; c < CellCount; ++c) {
-    int low = CellWords, high = -1;
-    for (int w = 0; w < CellWords; ++w)
-      if (LineNeighbourSets[c][w] != 0) low = std::min(low, w), high = std::max(high, w);
-    first[c] = std::uint8_t(std::min(low, CellWords - NearWordCount));
-    if (high >= first[c] + NearWordCount) throw "line neighbours span more words than are read";
-  }
-  return first;
-}();
-/// The first word to read for `cell` (0 where every word is read).
-constexpr int nearFirstWord(CellIndex cell) {
-  if constexpr (NearWordCount == CellWords) return 0;
-  return NearFirstWords[cell];
-}
 
 static_assert(cellsIn(LineNeighbourSets[0]) == 12);
 static_assert(cellsIn(LineNeighbourSets[1]) == 14);

@@ -102,8 +102,7 @@ inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other)
   CellBits near = LineNeighbourSets[cell];
   if (isLinked(other)) removeCell(near, partnerCell(other));
   std::uint64_t linked = 0;
-  const int first = nearFirstWord(cell);
-  for (int w = first; w < first + NearWordCount; ++w) linked |= map.linked[w] & near[w];
+  for (int w = 0; w < CellWords; ++w) linked |= map.linked[w] & near[w];
   return linked != 0;
 }
 

@@ -1,7 +1,6 @@
 // The four-threat search: answerFour and nextFour for either attacker.
 #include "threats/four_threat.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -100,8 +99,7 @@ struct BlockedFour {
   }
   // The linked cells near the previous four, a word at a time.
   const CellBits& near = LineNeighbourSets[lastFourCell];
-  const int first = nearFirstWord(lastFourCell);
-  for (int w = first; w < first + NearWordCount; ++w)
+  for (int w = 0; w < CellWords; ++w)
     for (std::uint64_t bits = threats.attacker.linked[w] & near[w]; bits != 0; bits &= bits - 1)
       if (keepsLink(CellIndex(w * 64 + std::countr_zero(bits)))) return true;
   return false;
@@ -231,20 +229,14 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
   if (isGroupRef(counter)) return 0;
 
   // The fours to try: the linked cells on the lines through the previous four, within reach,
-  // or, when the block made a four, its completion, which the attacker must block with a four:
-  // words first .. first + NearWordCount - 1 of a cell set.
-  std::array<std::uint64_t, NearWordCount> fours{};
-  int first = 0;
+  // or, when the block made a four, its completion, which the attacker must block with a four.
+  CellBits fours{};
   std::uint64_t any = 0;
   if (!isLinked(counter)) {
     const CellBits& near = LineNeighbourSets[lastFourCell];
-    first = nearFirstWord(lastFourCell);
-    for (int i = 0; i < NearWordCount; ++i)
-      any |= fours[i] = attackerThreats.linked[first + i] & near[first + i];
-  } else if (const CellIndex completion = partnerCell(counter);
-             hasPartner(attackerThreats, completion)) {
-    first = std::min(completion / 64, CellWords - NearWordCount);
-    fours[completion / 64 - first] = std::uint64_t(1) << (completion % 64);
+    for (int w = 0; w < CellWords; ++w) any |= fours[w] = attackerThreats.linked[w] & near[w];
+  } else if (hasPartner(attackerThreats, partnerCell(counter))) {
+    addCell(fours, partnerCell(counter));
     any = 1;
   }
   if (any == 0) return 0;
@@ -258,9 +250,9 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
   const std::uint16_t nextPly = std::uint16_t(ply + 1);
   // In ascending order, a word at a time; the first four that wins ends the search (the
   // defender's answer is 0 or a loss).
-  for (int i = 0; i < NearWordCount; ++i)
-    for (std::uint64_t bits = fours[i]; bits != 0; bits &= bits - 1) {
-      const CellIndex x = CellIndex((first + i) * 64 + std::countr_zero(bits));
+  for (int w = 0; w < CellWords; ++w)
+    for (std::uint64_t bits = fours[w]; bits != 0; bits &= bits - 1) {
+      const CellIndex x = CellIndex(w * 64 + std::countr_zero(bits));
       position.board[x] = Attacker;
       const Value v = answerFourInline<Attacker>(
           position, nextDepth, nextPly, {attackerThreats, defender}, x, x);
