@@ -17,8 +17,8 @@
 // AVX2 (VIREO_NATIVE on such a processor) the 32-byte form is inlined; every other target
 // inlines the sixteen-byte form. The 32-byte copies measured against the sixteen-byte ones
 // on the AMD EPYC of the shared machine: 4.8% / 2.3% fewer search instructions (20x20 /
-// 15x15, callgrind, depth 70) and 1.045x / 1.017x the speed (depth 110, medians of 7 pinned
-// runs alternated).
+// 15x15, callgrind, depth 70) and 1.063x / 1.035x the speed (depth 110, three fresh copies of
+// either binary, nine pinned runs of each alternated).
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(__AVX2__)
 #define VIREO_LOADER_PICKS_COPIES 1
