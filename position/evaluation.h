@@ -52,7 +52,7 @@ inline bool gainMayChange(CellIndex cell, CellIndex stone) {
 /// updates the opponent's gains as if it were.
 void applyOpponentGainDeltasHorizon(GainTable& table, const Position& position, CellIndex cell);
 /// The same horizon change for one cell alone: the entry of `target` that
-/// applyOpponentGainDeltasHorizon would leave in `table`, read from the windows of the one
+/// applyOpponentGainDeltasHorizon would leave in `table`, from the same sums over the one
 /// line of `cell` that holds `target` (all four for `cell` itself); the table is unchanged.
 std::int16_t opponentGainAfterHorizon(const GainTable& table, const Position& position,
                                       CellIndex cell, CellIndex target);

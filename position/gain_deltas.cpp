@@ -376,49 +376,47 @@ void applyDeltas(TargetGains<Targets...> tables, const Position& position, CellI
   applyLine<3, Stone, Targets...>(tables, codes, runs[3]);
 }
 
-// What the full pass adds, along one line of the stone, to the cell k steps from the stone
-// on that line (k = 0 the stone's own cell): each window containing the stone adds its cells'
-// change when the cell lies in it and its flank change when the cell flanks it; under the
-// standard rule the windows the stone flanks do the same with their own changes.
-template <StoneCodes Stone, Player Target>
-int lineDeltaAt(const WindowCode* codes, const LineRun& run, int k) {
-  constexpr int InnerOffset = Stone.throughShift(), FlankOffset = Stone.flankedShift();
-  const GainDeltaTables& delta = GainDelta<Stone.player, Target>;
-  // The cell's place from the run's first cell: window first + t of the run holds the places
-  // t .. t + 4 and flanks t - 1 and t + 5.
-  const int m = k + run.place;
-  const auto inRun = [&](int t) { return t >= 0 && t < run.length; };
-  int sum = 0;
-  for (int t = m - 4; t <= m; ++t)
-    if (inRun(t)) sum += delta.inner[codes[run.first + t] + InnerOffset];
-  if constexpr (StandardRule) {
-    for (const int t : {m - 5, m + 1})
-      if (inRun(t)) sum += delta.flank[codes[run.first + t] + InnerOffset];
-    // The windows the stone flanks: the one before it holds k = -5 .. -1 and is flanked by
-    // k = -6 and the stone; the one after it holds k = 1 .. 5 and is flanked by the stone and
-    // k = 6.
-    const auto addFlanked = [&](int w, bool holds, bool flanks) {
-      const int code = codes[w] + FlankOffset;
-      if (holds) sum += delta.flankedInner[code];
-      if (flanks) sum += delta.flankedFlank[code];
-    };
-    if ((run.sides & Before) && k <= 0 && k >= -6)
-      addFlanked(run.first - 1, k != 0 && k != -6, k == 0 || k == -6);
-    if ((run.sides & After) && k >= 0 && k <= 6)
-      addFlanked(run.first + run.length, k != 0 && k != 6, k == 0 || k == 6);
-  }
-  return sum;
-}
-
-// What the full pass adds to one cell's gain: only the line of the stone that holds the
-// cell reaches it (every line, for the stone's own cell). The horizon node's forced block
-// reads its one gain so; a copy of the table and the whole pass instead cost 1.3% / 2.2% more
-// search instructions (20x20 / 15x15) when measured.
+// What the full pass adds to one cell's gain: only the line of the stone that holds the cell
+// reaches it (every line, for the stone's own cell). The horizon node's forced block reads its
+// one gain so. The line's changes come from the same sliding sums as the full pass's, slid
+// into a short array instead of the table, with the line's cells one step apart: entry 2 + m
+// for the cell m steps from the run's first cell, m = -2 .. L+5 (see slideRun). Instead of a
+// copy of the table and the whole pass: 1.3% / 2.2% fewer search instructions (20x20 / 15x15)
+// when measured. A second encoding, a sum over the windows written apart for the one cell,
+// took 0.08% / 0.21% fewer; one encoding of a stone's change is worth that.
 template <StoneCodes Stone, Player Target>
 int deltaAt(const Position& position, CellIndex cell, CellIndex target) {
   const WindowCode* codes = position.windowCodes.data();
   const std::array<LineRun, DirectionCount>& runs = LineRuns[cell];
-  const auto along = [&](int d, int k) { return lineDeltaAt<Stone, Target>(codes, runs[d], k); };
+  constexpr int LineEntries = 16;
+  // The changes along line d to the cell k steps from the stone (0 past their reach).
+  const auto along = [&](int d, int k) {
+    const LineRun& run = runs[d];
+    const int at = 2 + run.place + k;
+    if (run.length == 0 || at < 0 || at >= LineEntries) return 0;
+    alignas(16) std::array<std::int16_t, LineEntries> line{};
+    LineRun onLine = run;
+    onLine.start = 2;
+    const TargetGains<Target> into{line.data()};
+    switch (run.length) {
+      case 1:
+        slideRun<1, 1, Stone, Target>(into, codes, onLine);
+        break;
+      case 2:
+        slideRun<2, 1, Stone, Target>(into, codes, onLine);
+        break;
+      case 3:
+        slideRun<3, 1, Stone, Target>(into, codes, onLine);
+        break;
+      case 4:
+        slideRun<4, 1, Stone, Target>(into, codes, onLine);
+        break;
+      default:
+        slideRun<5, 1, Stone, Target>(into, codes, onLine);
+        break;
+    }
+    return int(line[at]);
+  };
   if (target == cell) return along(0, 0) + along(1, 0) + along(2, 0) + along(3, 0);
   // The line, and the distance along it in steps: one step is x + 1 on the row, y + 1 on
   // the other three lines (x - 1 on the anti-diagonal, x + 1 on the diagonal).

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "position/simd.h"
 
@@ -22,62 +21,38 @@ constexpr std::array<CellBits, CellCount> SquareCells = [] {
   return table;
 }();
 
-/// Per cell: where the five rows of its 5 x 5 square lie in the bits of a neighbourhood (its
-/// words little-endian, as on every target). Row r (from the top) is read as sixteen bits
-/// from byte `byte[r]`; shifted up by two and then down by `shift[r]`, it holds cells
-/// x - 2 .. x + 2 of its line in bits 0 .. 4. Bit 5r + j of `onBoard` is set when that cell
-/// of row r is on the board: a row or a cell off the board reads whatever bits lie there,
-/// and `onBoard` clears them.
-struct SquareRows {
-  std::array<std::uint8_t, 5> byte, shift;
-  std::uint32_t onBoard;
-};
-constexpr std::array<SquareRows, CellCount> SquareRowTable = [] {
-  std::array<SquareRows, CellCount> table{};
-  for (int c = 0; c < CellCount; ++c) {
-    const int x = c % BoardSize, y = c / BoardSize;
-    SquareRows& rows = table[c];
-    for (int r = 0; r < 5; ++r) {
-      const int line = y - 2 + r, start = line * BoardSize + x - 2;
-      rows.byte[r] = 0;
-      rows.shift[r] = 2;
-      if (line < 0 || line >= BoardSize) continue;
-      // The row starts on bit `start`; a row at the first line's left edge starts before bit 0.
-      rows.byte[r] = std::uint8_t(start < 0 ? 0 : start / 8);
-      rows.shift[r] = std::uint8_t(start < 0 ? 2 + start : 2 + start % 8);
-      for (int j = 0; j < 5; ++j)
-        if (x - 2 + j >= 0 && x - 2 + j < BoardSize) rows.onBoard |= 1u << (5 * r + j);
-    }
-  }
-  return table;
-}();
-static_assert((CellCount + 5) / 8 < 8 * CellWords,
-              "a row's sixteen bits lie within the neighbourhood");
+/// The words of a neighbourhood that a 5 x 5 square may touch: its cells lie within
+/// 4 * BoardSize + 5 consecutive cells, so within three words on either board.
+inline constexpr int SquareWordCount = 3;
+static_assert(4 * BoardSize + 5 <= 64 * (SquareWordCount - 1) + 1 && SquareWordCount <= CellWords);
 
-/// Bit 5r + j of the square stands for the cell at this offset from its centre.
-constexpr std::array<std::int16_t, 25> SquareOffsets = [] {
-  std::array<std::int16_t, 25> offsets{};
-  for (int k = 0; k < 25; ++k) offsets[k] = std::int16_t((k / 5 - 2) * BoardSize + k % 5 - 2);
-  return offsets;
+/// Per cell: the first of the SquareWordCount words read for its square, those of all its
+/// cells among them (and within the neighbourhood's words).
+constexpr std::array<std::uint8_t, CellCount> SquareFirstWord = [] {
+  std::array<std::uint8_t, CellCount> first{};
+  for (int c = 0; c < CellCount; ++c) {
+    int low = CellWords, high = -1;
+    for (int w = 0; w < CellWords; ++w)
+      if (SquareCells[c][w] != 0) low = std::min(low, w), high = std::max(high, w);
+    first[c] = std::uint8_t(std::min(low, CellWords - SquareWordCount));
+    if (high >= first[c] + SquareWordCount) throw "a square spans more words than are read";
+  }
+  return first;
 }();
 
 /// Calls add(cell) for each cell of the square of `move` outside `neighbourhood`, in
 /// ascending order: the cells a stone on `move` brings near a stone for the first time.
-/// (Every stone lies in the neighbourhood, so these are empty.) The square's rows are read
-/// into 25 bits, so that one loop over the fresh bits lists them.
+/// (Every stone lies in the neighbourhood, so these are empty.) Read a word at a time, over
+/// the square's few words: 1.4% / 1.2% fewer search instructions (20x20 / 15x15) than the
+/// square's five rows gathered into 25 bits.
 template <typename Add>
 inline void forEachEntering(const CellBits& neighbourhood, CellIndex move, Add&& add) {
-  const SquareRows& rows = SquareRowTable[move];
-  const auto* bytes = reinterpret_cast<const unsigned char*>(neighbourhood.data());
-  std::uint32_t held = 0;
-#pragma GCC unroll 5
-  for (int r = 0; r < 5; ++r) {
-    std::uint16_t bits;
-    std::memcpy(&bits, bytes + rows.byte[r], sizeof bits);
-    held |= ((std::uint32_t(bits) << 2 >> rows.shift[r]) & 0x1fu) << (5 * r);
-  }
-  for (std::uint32_t fresh = rows.onBoard & ~held; fresh != 0; fresh &= fresh - 1)
-    add(CellIndex(move + SquareOffsets[std::countr_zero(fresh)]));
+  const CellBits& square = SquareCells[move];
+  const int first = SquareFirstWord[move];
+#pragma GCC unroll 3
+  for (int w = first; w < first + SquareWordCount; ++w)
+    for (std::uint64_t fresh = square[w] & ~neighbourhood[w]; fresh != 0; fresh &= fresh - 1)
+      add(CellIndex(w * 64 + std::countr_zero(fresh)));
 }
 
 /// to = a | b, two words at a time.

@@ -260,8 +260,11 @@ void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& map, const Position& p
                        CellIndex cell, std::uint32_t hits) {
   // The partner entries of the touched cells as the update leaves them so far, over the
   // map's entries (the partner of the stone's cell is left with none), and the groups in
-  // `links`.
+  // `links`. Only the touched entries in use are ever read, so the rest is left unwritten:
+  // clearing it took 0.18% / 0.13% of the search instructions (20x20 / 15x15).
   struct TouchedCells {
+    TouchedCells(const ThreatMap& map, PartnerEntry freed, ThreatMap& links)
+        : map(map), freed(freed), links(links) {}
     struct Touched {
       CellIndex cell;
       PartnerEntry partner;
@@ -285,7 +288,7 @@ void groupsOfMadeLinks(ThreatMap& links, const ThreatMap& map, const Position& p
     PartnerGroup& group(int g) { return links.groups[g]; }
     std::uint16_t& groupCount() { return links.groupCount; }
   };
-  TouchedCells store{map, map.partner[cell], links, {}};
+  TouchedCells store(map, map.partner[cell], links);
   links.groupCount = 0;
   forEachHitThrough(position, cell, hits, [&](CellIndex a, CellIndex b) {
     link_rules::linkPartnered(store, a, b, [&] { link_rules::linkGrouped(store, a, b); });

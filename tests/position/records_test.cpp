@@ -2,11 +2,13 @@
 // a child list, a stone, both maps and both gain tables) allocates nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <type_traits>
 
 #include "board_helpers.h"
 #include "position/evaluation.h"
 #include "position/move_list.h"
+#include "position/record_copy.h"
 #include "position/threat_map.h"
 #include "tests/allocation_counter.h"
 
@@ -62,6 +64,39 @@ TEST(Records, SearchStepAllocatesNothing) {
   applyOpponentGainDeltasHorizon(horizonGains, position, cell);
   position.board[cell] = Empty;
   EXPECT_EQ(heapAllocations(), before);
+}
+
+// The search's copies against plain assignment, the reference: every byte of a gain table, and
+// of a threat map everything but the group slots past groupCount, which copyThreatMap leaves.
+TEST(Records, CopiesMatchAssignment) {
+  GainTable gains, gainCopy;
+  for (int c = 0; c < CellCount; ++c) gains.gains[c] = std::int16_t(c * 37 - 5000);
+  gainCopy.gains.fill(-1);
+  copyGainTable(gainCopy, gains);
+  EXPECT_EQ(gainCopy.gains, gains.gains);
+
+  for (const int groups : {0, 3, MaxGroups}) {
+    ThreatMap map, mapCopy;
+    clearThreatMap(map);
+    for (int c = 0; c < CellCount; c += 7) {
+      map.partner[c] = PartnerEntry(CellCount - 1 - c);
+      addCell(map.linked, c);
+    }
+    map.partner[CellCount - 1] = groupEntry(0);
+    for (int g = 0; g < groups; ++g)
+      map.groups[g] = {{CellIndex(g), CellIndex(g + 1)}, 2, CellIndex(g)};
+    map.groupCount = std::uint16_t(groups);
+    std::memset(&mapCopy, 0x5a, sizeof mapCopy);
+    copyThreatMap(mapCopy, map);
+    EXPECT_EQ(mapCopy.linked, map.linked);
+    EXPECT_EQ(mapCopy.partner, map.partner);
+    EXPECT_EQ(mapCopy.groupCount, map.groupCount);
+    for (int g = 0; g < groups; ++g) {
+      EXPECT_EQ(mapCopy.groups[g].members, map.groups[g].members);
+      EXPECT_EQ(mapCopy.groups[g].count, map.groups[g].count);
+      EXPECT_EQ(mapCopy.groups[g].owner, map.groups[g].owner);
+    }
+  }
 }
 
 }  // namespace
