@@ -580,6 +580,27 @@ function overlay() {
   if ($("board-notes").textContent !== text) $("board-notes").textContent = text;
 }
 
+/** When each control is disabled, from the state of the session: the mode, whether the
+ *  engine failed, what search runs, and where the shown position stands in its line. */
+const DISABLED = {
+  modePlay: (s) => s.broken || s.thinking,
+  modeAnalyse: (s) => s.broken || s.thinking || (s.mode === "analyse" && s.searching),
+  modeSetup: (s) => s.broken || s.thinking,
+  stop: (s) => !s.searching,
+  hint: (s) => s.broken || s.searching || s.over || s.setup,
+  review: (s) => s.broken || s.searching || s.setup || s.moves === 0,
+  threats: (s) => s.broken || s.setup,
+  first: (s) => s.broken || s.thinking || s.setup || s.place === 0,
+  back: (s) => s.broken || s.thinking || s.setup || s.place === 0,
+  forward: (s) => s.broken || s.thinking || s.setup || s.atEnd,
+  last: (s) => s.broken || s.thinking || s.setup || s.atEnd,
+  takeBack: () => !canTakeBack(),
+  save: (s) => (s.moves === 0 && !s.hasSetup) || s.setup,
+  load: (s) => s.thinking || s.setup,
+  rotate: (s) => s.broken || s.thinking || s.setup,
+  flip: (s) => s.broken || s.thinking || s.setup,
+};
+
 function show() {
   const line = app.line;
   const setup = app.mode === "setup";
@@ -600,30 +621,17 @@ function show() {
   document.body.dataset.mode = app.mode;
   document.body.dataset.engine = app.engine.state;
   document.body.dataset.search = search ? search.kind : "";
-  for (const [button, mode] of [[page.modePlay, "play"], [page.modeAnalyse, "analyse"], [page.modeSetup, "setup"]]) {
+  for (const [button, mode] of [[page.modePlay, "play"], [page.modeAnalyse, "analyse"], [page.modeSetup, "setup"]])
     button.setAttribute("aria-pressed", String(app.mode === mode));
-    button.disabled = broken || thinking;
-  }
+  const session = { mode: app.mode, setup, broken, thinking, searching: !!search, over: !!outcome,
+    place: line.place, atEnd: line.atEnd(), moves: line.moves.length, hasSetup: line.setup !== null };
+  for (const [name, disabled] of Object.entries(DISABLED)) page[name].disabled = disabled(session);
   page.vireoPlays.value = settings.vireoPlays;
   page.modeAnalyse.textContent = app.mode === "analyse" && !search && app.analysed === positionKey() ? "Analyse again" : "Analyse";
-  page.modeAnalyse.disabled = broken || thinking || (app.mode === "analyse" && !!search);
-  page.stop.disabled = !search;
-  page.hint.disabled = broken || !!search || !!outcome || setup;
-  page.review.disabled = broken || !!search || setup || line.moves.length === 0;
-  page.threats.disabled = broken || setup;
   page.threats.setAttribute("aria-pressed", String(app.showThreats));
-  const still = broken || thinking || setup;
-  page.first.disabled = still || line.place === 0;
-  page.back.disabled = still || line.place === 0;
-  page.forward.disabled = still || line.atEnd();
-  page.last.disabled = still || line.atEnd();
-  page.takeBack.disabled = !canTakeBack();
   page.takeBack.textContent = app.mode === "play" && personPlaysOne() ? "Take back" : "Take back one";
-  page.save.disabled = (line.moves.length === 0 && line.setup === null) || setup;
   page.save.textContent = line.setup ? "Save position" : "Save game";
-  page.load.disabled = thinking || setup;
   page.loadButton.classList.toggle("disabled", page.load.disabled);
-  for (const button of [page.rotate, page.flip]) button.disabled = thinking || setup || broken;
   page.setupTools.hidden = !setup;
   page.shareLink.value = shareLink(line.shown());
   let restart = $("restart");
