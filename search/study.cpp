@@ -5,6 +5,7 @@
 
 #include "hashing/transposition.h"
 #include "position/evaluation.h"
+#include "position/line_neighbours.h"
 #include "position/move_list.h"
 #include "position/threat_map.h"
 #include "search/defence.h"
@@ -57,6 +58,111 @@ void loadAfterMove(Position& child, const Position& position, CellIndex move) {
   loadStudyPosition(child, board, history);
 }
 
+/// The completion of a decided line: at most this many positions searched, and this many
+/// fours of the winner, so that a report never waits on it.
+constexpr int FourWinBudget = 4096;
+constexpr int FourWinDepth = 15;
+
+/// Up to two distinct cells that complete a live four of `player` through `cell`.
+struct Completions {
+  int count = 0;
+  std::array<CellIndex, 2> cells{};
+};
+
+Completions completionsThrough(const Position& position, CellIndex cell, Player player) {
+  Completions result;
+  for (const WindowRun& run : CellWindowRanges[cell])
+    for (int w = run.first; w < run.end; ++w) {
+      if (!isLiveFour(player, position.windowCodes[w])) continue;
+      EmptyCells empty;
+      emptyCellsOfWindow(empty, position, WindowIndex(w));
+      if (result.count == 1 && result.cells[0] == empty.cells[0]) continue;
+      result.cells[result.count++] = empty.cells[0];
+      if (result.count == 2) return result;
+    }
+  return result;
+}
+
+/// Whether a stone of `player` on the empty `cell` makes a four: a live three through it.
+bool makesFour(const Position& position, CellIndex cell, Player player) {
+  for (const WindowRun& run : CellWindowRanges[cell])
+    for (int w = run.first; w < run.end; ++w)
+      if (isLiveThree(player, position.windowCodes[w])) return true;
+  return false;
+}
+
+/// A win by continuous fours for `attacker`, to move in a position where neither side has a
+/// four: the attacker plays only fours, the defender the block; a four with two completion
+/// cells (a double four, an open four) wins. A block that makes a four of the defender's own
+/// must be answered on its completion by a four, else that branch ends; a block that makes
+/// two ends it. After the first four, the next ones lie on the lines through the last within
+/// four cells, as the search's own proofs go.
+class FourWin {
+ public:
+  FourWin(Position& position, Player attacker) : p_(position), attacker_(attacker) {}
+
+  /// The attacker's fours in order, the block of a counter-four left out (the line's own
+  /// rules play it), of a win within `fours` fours; empty when none was found within the
+  /// budget left.
+  std::vector<CellIndex> find(int fours) {
+    plan_.clear();
+    if (!attack(fours, NoMove, NoMove)) return {};
+    std::reverse(plan_.begin(), plan_.end());
+    return plan_;
+  }
+
+ private:
+  /// The attacker to move; `counter` the completion of the defender's four, if any.
+  bool attack(int fours, CellIndex lastFour, CellIndex counter) {
+    if (fours <= 0 || budget_ <= 0) return false;
+    if (counter != NoMove) return four(counter, fours);
+    // A four that wins at once first, then the others in turn.
+    for (const bool atOnce : {true, false}) {
+      if (!atOnce && fours == 1) break;
+      for (int c = 0; c < CellCount && budget_ > 0; ++c) {
+        const auto cell = CellIndex(c);
+        if (lastFour != NoMove && !holdsCell(LineNeighbourSets[lastFour], cell)) continue;
+        if (p_.board[cell] != Empty || !makesFour(p_, cell, attacker_)) continue;
+        if (four(cell, atOnce ? 1 : fours)) {
+          plan_.push_back(cell);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  /// The attacker's four on `cell`, then the defender's block.
+  bool four(CellIndex cell, int fours) {
+    if (--budget_ < 0) return false;
+    p_.board[cell] = attacker_;
+    placeStone(p_, cell, attacker_);
+    const Completions own = completionsThrough(p_, cell, attacker_);
+    const bool won = own.count == 2 || (own.count == 1 && block(own.cells[0], fours - 1, cell));
+    liftStone(p_, cell, attacker_);
+    p_.board[cell] = Empty;
+    return won;
+  }
+
+  bool block(CellIndex cell, int fours, CellIndex lastFour) {
+    if (fours <= 0 || --budget_ < 0) return false;
+    const Player defender = otherPlayer(attacker_);
+    p_.board[cell] = defender;
+    placeStone(p_, cell, defender);
+    const Completions counter = completionsThrough(p_, cell, defender);
+    const bool won = counter.count < 2 &&
+                     attack(fours, lastFour, counter.count == 1 ? counter.cells[0] : NoMove);
+    liftStone(p_, cell, defender);
+    p_.board[cell] = Empty;
+    return won;
+  }
+
+  Position& p_;
+  Player attacker_;
+  int budget_ = FourWinBudget;
+  std::vector<CellIndex> plan_;  ///< the fours of the win found, last first
+};
+
 bool answeredWithoutSearch(RootReason reason) {
   return reason != RootReason::Searched && reason != RootReason::NotSearched;
 }
@@ -76,8 +182,8 @@ class Study final : public SearchObserver {
       if (forced_.empty() && answeredWithoutSearch(found.reason)) reason_ = found.reason;
       switch (found.reason) {
         case RootReason::Searched: {
-          StudyReport r =
-              report(found.move, found.value, found.depth, bestLine(*position, found.move));
+          StudyReport r = report(
+              found.move, found.value, found.depth, bestLine(*position, found.move, found.value));
           if (forced_.empty()) r.candidates = candidates_;
           return r;
         }
@@ -88,7 +194,7 @@ class Study final : public SearchObserver {
         case RootReason::Five:
           return report(found.move, found.value, 0, {found.move});
         case RootReason::Known:
-          return report(found.move, found.value, 0, bestLine(*position, found.move));
+          return report(found.move, found.value, 0, bestLine(*position, found.move, found.value));
         case RootReason::Block:
         case RootReason::DoubleFour:
         case RootReason::PartialDefence:
@@ -113,11 +219,11 @@ class Study final : public SearchObserver {
         candidates_.push_back({entry.move,
                                entry.value,
                                movesToEnd(entry.value, rootStones_),
-                               bestLine(position, entry.move)});
+                               bestLine(position, entry.move, entry.value)});
       }
     if (!listener_) return;
-    StudyReport r =
-        report(result.move, result.value, result.depth, bestLine(position, result.move));
+    StudyReport r = report(
+        result.move, result.value, result.depth, bestLine(position, result.move, result.value));
     r.candidates = candidates_;
     listener_->reported(r);
   }
@@ -179,13 +285,22 @@ bool gameIsOver(const Position& position) {
   return hasFive(position, Engine) || hasFive(position, Opponent);
 }
 
-std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
+std::vector<CellIndex> bestLine(const Position& position, CellIndex first, Value value) {
   std::vector<CellIndex> line;
   Position p = position;
   std::uint64_t hash = positionHash(p).hash;
   Player mover = Engine;
+  // A decided line that ends where the winner is to move goes on with a win by fours: the
+  // proofs of the search's last fours keep no table entry.
+  const Player winner = value > 0 ? Engine : Opponent;
+  const auto stones = std::size_t(std::count_if(
+      p.board.begin(), p.board.end(), [](std::uint8_t stone) { return stone != Empty; }));
+  std::vector<CellIndex> fours;  // the winner's fours after the table's line, in order
+  std::size_t nextFour = 0;
+  bool completed = !isDecided(value);  // nothing (more) to complete
+  const auto playable = [&](CellIndex move) { return move < CellCount && p.board[move] == Empty; };
   // Each move fills a cell, so no position repeats and the line ends within the board.
-  for (CellIndex move = first; move < CellCount && p.board[move] == Empty;) {
+  for (CellIndex move = first; playable(move);) {
     line.push_back(move);
     p.board[move] = mover;
     placeStone(p, move, mover);
@@ -193,7 +308,7 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
     if (hasFive(p, mover)) break;
     mover = otherPlayer(mover);
     // A four is completed, and the other side's four blocked, as every node does without
-    // recording the move; else the table move.
+    // recording the move; else the table move, or the next four of the completion.
     if (const CellIndex five = firstFourCompletion(p, mover); five != NoMove) {
       move = five;
       continue;
@@ -202,15 +317,31 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first) {
       move = block;
       continue;
     }
+    if (!fours.empty()) {
+      move = mover == winner && nextFour < fours.size() ? fours[nextFour++] : NoMove;
+      continue;
+    }
+    move = NoMove;
     // The table holds evaluations from the view of the side to move.
     const Value eval = staticEvaluation(p);
-    const TableEntry& entry = slotFor(hash);
-    if (!entryMatches(entry, hash, mover == Engine ? eval : Value(-eval))) break;
-    move = entry.move;
-    // A node records no move when its first selected move raised alpha or cut off; its
-    // lower bound says that one did.
-    if (move == NoMove && entry.lower > -Infinite)
-      move = firstSelectedMove(p, mover, NodeKind(entry.kind));
+    if (const TableEntry& entry = slotFor(hash);
+        entryMatches(entry, hash, mover == Engine ? eval : Value(-eval))) {
+      move = entry.move;
+      // A node records no move when its first selected move raised alpha or cut off; its
+      // lower bound says that one did.
+      if (move == NoMove && entry.lower > -Infinite)
+        move = firstSelectedMove(p, mover, NodeKind(entry.kind));
+    }
+    if (playable(move) || completed || mover != winner) continue;
+    // Neither side has a four here. The value tells how many fours are left to the five when
+    // the line so far went the search's way: those first, then any up to the bound.
+    completed = true;
+    const int plies = pliesToEnd(value, stones) - int(line.size());
+    const int announced = plies > 0 && plies % 2 == 1 ? (plies - 1) / 2 : 0;
+    FourWin search(p, winner);
+    if (announced > 0 && announced < FourWinDepth) fours = search.find(announced);
+    if (fours.empty()) fours = search.find(FourWinDepth);
+    if (!fours.empty()) move = fours[nextFour++];
   }
   return line;
 }

@@ -74,7 +74,12 @@ bool gameIsOver(const Position& position);
 /// an empty cell. An entry without a move whose lower bound was raised names the move the
 /// node's picker selects first (the nodes record none for it). The line ends after a move
 /// that completes a five. Empty when `first` is not an empty cell.
-std::vector<CellIndex> bestLine(const Position& position, CellIndex first);
+/// `value` is the one the line explains (the Engine's view, before `first`). When it is
+/// decided and the table's line ends with the winner to move and no four on the board, the
+/// line goes on with a win by continuous fours that a small bounded search of its own finds
+/// (the search's proofs by fours keep no table entries), the fives and blocks as above; when
+/// none is found within the bound the line ends there. Never for the losing side.
+std::vector<CellIndex> bestLine(const Position& position, CellIndex first, Value value = 0);
 
 /// The report of a game move that chooseMove found for `position` (as loaded) after
 /// `nodes` nodes and `nanos` nanoseconds. After a move that needed no search the moves that

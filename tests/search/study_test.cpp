@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 #include <set>
 
 #include "search/search.h"
@@ -209,6 +211,142 @@ TEST_F(StudyTest, BestLineFollowsFoursWithoutTheTable) {
   // (1,11) makes the engine's second four: the other side completes its own five first.
   EXPECT_EQ(bestLine(loaded(r), cellAt(1, 11)),
             (std::vector<CellIndex>{cellAt(1, 11), cellAt(8, 12)}));
+}
+
+/// The engine wins by fours after its four on (5,3) and the block: in row 8 and row 11
+/// closed threes, in column 8 two stones that the four on (8,11) or (8,8) makes a third and
+/// a fourth, so that the second of those fours is a double four. No single four wins at once.
+GameRecord winByFours() {
+  GameRecord r;
+  addLine(r, 1, 3, 0, 0, 1, Opponent);
+  addLine(r, 2, 3, 1, 0, 3, Engine);
+  for (const int y : {8, 11}) {
+    addLine(r, 4, y, 0, 0, 1, Opponent);
+    addLine(r, 5, y, 1, 0, 3, Engine);
+  }
+  addLine(r, 8, 9, 0, 1, 2, Engine);
+  addLine(r, 8, 12, 0, 0, 1, Opponent);
+  return r;
+}
+
+/// The value of a win whose five is the `plies`-th move of a line from `position`.
+Value winIn(const Position& position, int plies) {
+  const auto stones = unsigned(
+      std::count_if(position.board.begin(), position.board.end(), [](auto s) { return s != 0; }));
+  return winValue(stones + unsigned(plies) + 1);
+}
+
+TEST_F(StudyTest, ADecidedLineGoesOnWithAWinByFours) {
+  clearTable();
+  const Position position = loaded(winByFours());
+  const CellIndex four = cellAt(5, 3);
+  const std::vector<CellIndex> tableLine{four, cellAt(6, 3)};
+  // The table knows nothing: the line ends after the block, whatever the value, unless the
+  // value is a win of the side to move there.
+  EXPECT_EQ(bestLine(position, four), tableLine);
+  EXPECT_EQ(bestLine(position, four, Value(-winIn(position, 7))), tableLine);  // a loss
+  for (const int plies : {7, 5, 9, 31}) {
+    SCOPED_TRACE(plies);
+    // The announced length first; a value that announces more or less still gets a win.
+    const std::vector<CellIndex> line = bestLine(position, four, winIn(position, plies));
+    ASSERT_EQ(line.size(), 7u);
+    expectLegalLine(position, line);
+    EXPECT_TRUE(std::equal(tableLine.begin(), tableLine.end(), line.begin()));
+    Position end = position;
+    Player mover = Engine;
+    for (const CellIndex move : line) {
+      end.board[move] = mover;
+      placeStone(end, move, mover);
+      mover = otherPlayer(mover);
+    }
+    EXPECT_TRUE(hasFive(end, Engine));
+  }
+  // The other side's win, with the stones swapped, after a quiet move of the engine: its
+  // four, the block, its double four, the block and its five. Never the loser's fours.
+  GameRecord swapped = winByFours();
+  for (std::uint8_t& stone : swapped.board)
+    if (stone != Empty) stone = std::uint8_t(otherPlayer(Player(stone)));
+  const Position other = loaded(swapped);
+  const CellIndex quiet = cellAt(13, 0);
+  const std::vector<CellIndex> line = bestLine(other, quiet, Value(-winIn(other, 6)));
+  ASSERT_EQ(line.size(), 6u);
+  expectLegalLine(other, line);
+  EXPECT_EQ(bestLine(other, quiet, winIn(other, 6)), std::vector<CellIndex>{quiet});
+}
+
+TEST_F(StudyTest, ADecidedLineWithoutAWinByFoursStaysTheTablesLine) {
+  // Closed threes in every third row give fours that lead nowhere: the completion searches
+  // within its bound and gives back the line as the table has it.
+  clearTable();
+  GameRecord r;
+  addLine(r, 1, 3, 0, 0, 1, Opponent);
+  addLine(r, 2, 3, 1, 0, 3, Engine);
+  for (const int y : {5, 8, 11, 14}) {
+    addLine(r, 1, y, 0, 0, 1, Opponent);
+    addLine(r, 2, y, 1, 0, 3, Engine);
+    addLine(r, 8, y, 0, 0, 1, Opponent);
+    addLine(r, 9, y, 1, 0, 3, Engine);
+  }
+  const Position position = loaded(r);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(bestLine(position, cellAt(5, 3), winIn(position, 9)),
+            (std::vector<CellIndex>{cellAt(5, 3), cellAt(6, 3)}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(StudyTest, TheCompletionOfCrowdedBoardsIsLegalAndBounded) {
+  // Random boards, the same in every run, from sparse to crowded with threes: whatever the
+  // completion finds within its bound is a legal line on to the winner's five, else the
+  // table's line, and it never waits long.
+  std::mt19937 random(29);
+  int completed = 0;
+  std::chrono::steady_clock::duration longest{};
+  for (int i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    clearTable();
+    // Stones at random cells, each kept only when it leaves no four on the board.
+    GameRecord r;
+    Position grown = loaded(r);
+    for (int k = 0; k < CellCount * (1 + i % 4) / 10; ++k) {
+      const auto c = CellIndex(random() % CellCount);
+      const Player player = k % 2 == 0 ? Engine : Opponent;
+      if (grown.board[c] != Empty) continue;
+      grown.board[c] = player;
+      placeStone(grown, c, player);
+      if (firstFourCompletion(grown, Engine) == NoMove &&
+          firstFourCompletion(grown, Opponent) == NoMove) {
+        addLine(r, c % N, c / N, 0, 0, 1, player);
+        continue;
+      }
+      liftStone(grown, c, player);
+      grown.board[c] = Empty;
+    }
+    const Position position = loaded(r);
+    CellIndex first = NoMove;
+    for (int c = int(random() % CellCount); first == NoMove; c = (c + 1) % CellCount)
+      if (position.board[c] == Empty) first = CellIndex(c);
+    const std::vector<CellIndex> table = bestLine(position, first);
+    for (const Value value : {winIn(position, 31), Value(-winIn(position, 31))}) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::vector<CellIndex> line = bestLine(position, first, value);
+      longest = std::max(longest, std::chrono::steady_clock::now() - start);
+      expectLegalLine(position, line);
+      ASSERT_GE(line.size(), table.size());
+      ASSERT_TRUE(std::equal(table.begin(), table.end(), line.begin()));
+      if (line.size() == table.size()) continue;
+      ++completed;
+      Position end = position;
+      Player mover = Engine;
+      for (const CellIndex move : line) {
+        end.board[move] = mover;
+        placeStone(end, move, mover);
+        mover = otherPlayer(mover);
+      }
+      EXPECT_TRUE(hasFive(end, value > 0 ? Engine : Opponent));
+    }
+  }
+  EXPECT_GT(completed, 0);
+  EXPECT_LT(longest, std::chrono::seconds(2));
 }
 
 struct ForcedCase {
