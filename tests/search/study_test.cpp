@@ -58,6 +58,18 @@ void expectLegalLine(const Position& position, const std::vector<CellIndex>& lin
   }
 }
 
+/// The position after the line's moves, the Engine's first.
+Position afterLine(const Position& position, const std::vector<CellIndex>& line) {
+  Position end = position;
+  Player mover = Engine;
+  for (const CellIndex move : line) {
+    end.board[move] = mover;
+    placeStone(end, move, mover);
+    mover = otherPlayer(mover);
+  }
+  return end;
+}
+
 SearchLimits fixedDepth(int depth) {
   searchControl = SearchControl{};
   return SearchLimits::toDepth(depth);
@@ -252,14 +264,7 @@ TEST_F(StudyTest, ADecidedLineGoesOnWithAWinByFours) {
     ASSERT_EQ(line.size(), 7u);
     expectLegalLine(position, line);
     EXPECT_TRUE(std::equal(tableLine.begin(), tableLine.end(), line.begin()));
-    Position end = position;
-    Player mover = Engine;
-    for (const CellIndex move : line) {
-      end.board[move] = mover;
-      placeStone(end, move, mover);
-      mover = otherPlayer(mover);
-    }
-    EXPECT_TRUE(hasFive(end, Engine));
+    EXPECT_TRUE(hasFive(afterLine(position, line), Engine));
   }
   // The other side's win, with the stones swapped, after a quiet move of the engine: its
   // four, the block, its double four, the block and its five. Never the loser's fours.
@@ -335,14 +340,7 @@ TEST_F(StudyTest, TheCompletionOfCrowdedBoardsIsLegalAndBounded) {
       ASSERT_TRUE(std::equal(table.begin(), table.end(), line.begin()));
       if (line.size() == table.size()) continue;
       ++completed;
-      Position end = position;
-      Player mover = Engine;
-      for (const CellIndex move : line) {
-        end.board[move] = mover;
-        placeStone(end, move, mover);
-        mover = otherPlayer(mover);
-      }
-      EXPECT_TRUE(hasFive(end, value > 0 ? Engine : Opponent));
+      EXPECT_TRUE(hasFive(afterLine(position, line), value > 0 ? Engine : Opponent));
     }
   }
   EXPECT_GT(completed, 0);
