@@ -377,6 +377,34 @@ class ReportDetails(StudyTest):
         self.assertNotIn("wins in", self.text("value"))
         self.assertEqual(self.text("best-line"), "")
 
+    def test_a_decided_line_is_as_long_as_its_win(self):
+        # Positions of the bench fixture where the line stopped with the loser to move (a node
+        # where every move loses records none): two moves of a loss in 3, the first move of a
+        # win in 3. The line now goes on with the loser's longest defence to the winner's five.
+        fixture = os.path.join(browser.PROJECT, "tests", "bench", "positions_%d.txt")
+        for size, number in ((15, 10), (15, 38), (20, 23)):
+            with open(fixture % size) as f:
+                stones = f.read().splitlines()[number - 1].split()
+            record = "board %d\n%s\n" % (size, " ".join(s.rsplit(",", 1)[0] for s in stones))
+            with self.subTest(size=size, position=number):
+                self.new_game(size, "neither")
+                self.load(record)
+                self.press("mode-analyse")
+                value = self.wait(lambda: not self.analysing() and re.match(
+                    r"^Analysis: (Black|White) (wins|loses) in (\d+) moves?$", self.text("value")),
+                    ENGINE_WAIT, "the decided value")
+                moves = int(value.group(3))
+                text = self.text("best-line")
+                m = re.match(r"^Best line: ((?:[a-t]\d+ ?)+)$", text)
+                self.assertIsNotNone(m, text)
+                line = [bl.parse_cell(name, size) for name in m.group(1).split()]
+                self.assertEqual(len(line), 2 * moves - (1 if value.group(2) == "wins" else 0), text)
+                # Played out under the board's rule, it ends with the winner's five.
+                board = bl.replay(self.moves() + line, size)
+                side = bl.BLACK if value.group(1) == "Black" else bl.WHITE
+                winner = side if value.group(2) == "wins" else bl.other(side)
+                self.assertEqual(board.outcome()[:2], ("five", winner))
+
     def test_set_up_starts_clean_and_leaving_it_brings_the_game_back(self):
         self.new_game(15, seconds="0.3")
         moves = self.play((7, 7))
