@@ -815,12 +815,12 @@ function confirmDiscard(text, yes, no = () => {}) {
   };
 }
 
-function newGame(size, setup = null, moves = []) {
+function newGame(size, setup = null, moves = [], variations = []) {
   dropSearch();
   if (size !== app.line.size || !app.engine || failed()) newEngine(size);
   settings.size = size;
   page.size.value = String(size);
-  app.line = new Line(size, setup, moves);
+  app.line = Line.withVariations(size, setup, moves, variations);
   if (app.mode === "setup") app.mode = "play";
   app.analysed = null;
   app.threatView = null;
@@ -895,7 +895,7 @@ function saveGame() {
     : `${colourName(outcome.winner)} wins with ${rowWords(outcome.line.length)} in a row`;
   const now = new Date();
   const player = (colour) => (enginePlays(colour) ? `${ENGINE} in the browser` : "human");
-  const text = recordOf({ size: line.size, setup: line.setup, moves: line.moves }, [
+  const text = recordOf({ size: line.size, setup: line.setup, moves: line.moves, variations: line.variationPaths() }, [
     `vireo web ${timestamp(now, "-", " ", ":")}`, `black: ${player(BLACK)}`,
     `white: ${player(WHITE)}`, `${settings.seconds} s per engine move`, `result: ${result}`]);
   const name = `vireo-${line.setup ? "position" : "game"}-${timestamp(now, "", "-", "")}.txt`;
@@ -963,8 +963,10 @@ async function loadGame(file) {
     return;
   }
   confirmDiscard(`Load ${file.name}? This discards ${gameWords()}.`, () => {
-    newGame(position.size, position.setup, position.moves);
-    say(`Loaded ${file.name}: ${position.setup ? "a set-up position and " : ""}${position.moves.length} moves.`);
+    newGame(position.size, position.setup, position.moves, position.variations);
+    const count = position.variations.length;
+    const variations = count ? ` and ${count} variation${count === 1 ? "" : "s"}` : "";
+    say(`Loaded ${file.name}: ${position.setup ? "a set-up position and " : ""}${position.moves.length} moves${variations}.`);
   }, () => say(`${file.name} was not loaded; the game goes on.`));
 }
 

@@ -579,6 +579,45 @@ class Navigation(StudyTest):
         self.assertEqual(self.moves(), main[:2] + [(10, 10)])
         self.assertEqual(self.variations(), [(3, [((8, 7), 4), ((2, 2), 1)])])
 
+    def test_a_game_saved_with_its_variations_loads_with_them(self):
+        self.new_game(15, "neither")
+        main = [(7, 7), (8, 8), (8, 7), (6, 7), (9, 8)]
+        for cell in main:
+            self.click(cell)
+        # A line from move 3, and from its fifth move a line of its own; then the game's line.
+        self.press("first")
+        self.press("forward")
+        self.press("forward")
+        for cell in ((10, 10), (11, 11), (12, 12)):
+            self.click(cell)
+        self.press("back")
+        self.click((2, 2))
+        branch = main[:2] + [(10, 10), (11, 11), (2, 2)]
+        self.assertEqual(self.moves(), branch)
+        self.driver.find_element(By.CSS_SELECTOR, '#moves [data-branch="2:0"]').click()
+        self.press("last")
+        self.assertEqual(self.moves(), main)
+        self.assertEqual(self.variations(), [(3, [((10, 10), 3)])])
+        self.press("save")
+        _, data = self.downloaded(".txt")
+        text = data.decode()
+        # The tools read the game's line.
+        [record] = bl.parse_records(text)
+        self.assertEqual(record.moves, main)
+        self.press("new-game")
+        self.confirm(yes=True)
+        self.assertEqual(self.moves(), [])
+        self.load(text, "study.txt")
+        self.assertIn(": 5 moves and 2 variations.", self.text("message"))
+        self.assertEqual(self.moves(), main)
+        self.assertEqual(self.variations(), [(3, [((10, 10), 3)])])
+        # Both lines are there, each as it was followed.
+        self.driver.find_element(By.CSS_SELECTOR, '#moves [data-branch="2:1"]').click()
+        self.assertEqual(self.moves(), branch)
+        self.assertEqual(self.variations(), [(3, [((8, 7), 3)]), (5, [((12, 12), 1)])])
+        self.driver.find_element(By.CSS_SELECTOR, '#moves [data-branch="4:1"]').click()
+        self.assertEqual(self.moves(), branch[:4] + [(12, 12)])
+
     def test_no_engine_move_while_looking_back_in_a_game(self):
         self.new_game(15, "black", seconds="0.3")
         moves = self.play((7, 7))
