@@ -1,9 +1,9 @@
 // The page's readers of outside text: the position code of a link and a record file. Each
 // gives a position the page can open ({size, setup, moves}, and from a record the other lines
-// of its tree, variations) or throws an Error whose message is
-// a plain sentence saying why it cannot (said after "could not be opened: " or "Could not load
-// <file>: "); nothing else is thrown, whatever the text. A position read is one the page writes
-// back to the same code or record.
+// of its tree, variations) or throws an Error whose message is a plain sentence saying why it
+// cannot (said after "could not be opened: " or "Could not load <file>: "); nothing else is
+// thrown, whatever the text. A position read is one the page writes back to the same code or
+// record.
 import { defaultRule, formatRecord, parseRecords, replay } from "./game.js";
 import { Line } from "./line.js";
 import { parseCode } from "./storage.js";
