@@ -47,6 +47,57 @@ CellIndex firstSelectedMove(const Position& position, Player mover, NodeKind kin
                           : firstPicked<Opponent, ScoutNode>(position);
 }
 
+/// The loser's reply in a decided line where the table holds no move for it and no four is
+/// on the board: among the moves its node searches (those that answer the winner's
+/// double-four cells, when it has some), the one after which the table holds the latest win
+/// of the winner: the longest defence the search refuted, the one the decided value counts.
+/// When no reply has such an entry, the move the node's picker selects first, or where no
+/// move answers every double-four cell, the one that answers the most (as the root plays).
+/// Reads the table only: no search runs and nothing is written.
+CellIndex longestDefence(Position& position, std::uint64_t hash, Player loser, NodeKind kind) {
+  const Player winner = otherPlayer(loser);
+  const auto node = std::make_unique<SearchPly>();
+  MoveList& moves = node->moves;
+  buildMoveList(moves, position);
+  ThreatMap& own = node->copyOf(loser);
+  ThreatMap& other = node->copyOf(winner);
+  buildThreatMap(own, position, loser);
+  buildThreatMap(other, position, winner);
+  // No reply answers every double-four cell: each loses, the node searches none.
+  const bool defenceless = other.groupCount > 0 && keepDefences(moves, other, own) == 0;
+  if (defenceless) buildMoveList(moves, position);
+  const int end = other.groupCount > 0 && !defenceless ? moves.searchEnd : moves.count;
+  CellIndex latest = NoMove;
+  Value latestWin = Value(Infinite);
+  for (int i = moves.cursor; i < end; ++i) {
+    const CellIndex reply = moves.cells[i];
+    const std::uint64_t child = hash ^ stoneKey(position.firstPlayer, loser, reply);
+    const TableEntry& entry = slotFor(child);
+    if (entry.check != hashCheck(child) || entry.lower < DecisiveValue) continue;
+    // The table holds evaluations from the view of the side to move, the winner's there.
+    position.board[reply] = loser;
+    placeStone(position, reply, loser);
+    const Value eval = staticEvaluation(position);
+    liftStone(position, reply, loser);
+    position.board[reply] = Empty;
+    if (!entryMatches(entry, child, winner == Engine ? eval : Value(-eval))) continue;
+    // A win further away has the lower value.
+    if (entry.lower < latestWin) {
+      latestWin = entry.lower;
+      latest = reply;
+    }
+  }
+  if (latest != NoMove) return latest;
+  if (!defenceless) return firstSelectedMove(position, loser, kind);
+  // The cell that defuses the most double-four groups, the lowest on ties, as the root plays.
+  CoverCounts covers;
+  countCovers(covers, other);
+  int most = 0;
+  for (int c = 1; c < CellCount; ++c)
+    if (covers[c] > covers[most]) most = c;
+  return CellIndex(most);
+}
+
 /// The position after the Engine's `move`, with the other side as the Engine.
 void loadAfterMove(Position& child, const Position& position, CellIndex move) {
   std::array<std::uint8_t, CellCount> board = position.board;
@@ -297,7 +348,8 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first, Value
       p.board.begin(), p.board.end(), [](std::uint8_t stone) { return stone != Empty; }));
   std::vector<CellIndex> fours;  // the winner's fours after the table's line, in order
   std::size_t nextFour = 0;
-  bool completed = !isDecided(value);  // nothing (more) to complete
+  bool completed = !isDecided(value);        // nothing (more) to complete
+  std::size_t firstReply = line.max_size();  // the place of the loser's first reply chosen here
   const auto playable = [&](CellIndex move) { return move < CellCount && p.board[move] == Empty; };
   // Each move fills a cell, so no position repeats and the line ends within the board.
   for (CellIndex move = first; playable(move);) {
@@ -324,15 +376,26 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first, Value
     move = NoMove;
     // The table holds evaluations from the view of the side to move.
     const Value eval = staticEvaluation(p);
+    NodeKind kind = FullNode;  // of the node that searched the position, when it is known
     if (const TableEntry& entry = slotFor(hash);
         entryMatches(entry, hash, mover == Engine ? eval : Value(-eval))) {
       move = entry.move;
+      kind = NodeKind(entry.kind);
       // A node records no move when its first selected move raised alpha or cut off; its
       // lower bound says that one did.
-      if (move == NoMove && entry.lower > -Infinite)
-        move = firstSelectedMove(p, mover, NodeKind(entry.kind));
+      if (move == NoMove && entry.lower > -Infinite) move = firstSelectedMove(p, mover, kind);
     }
-    if (playable(move) || completed || mover != winner) continue;
+    if (playable(move) || !isDecided(value)) continue;
+    // A node where every move loses records none: the loser's longest defence, while the
+    // line is shorter than the announced end, and the winner's moves go on from there.
+    if (mover != winner) {
+      if (int(line.size()) < pliesToEnd(value, stones)) {
+        move = longestDefence(p, hash, mover, kind);
+        firstReply = std::min(firstReply, line.size());
+      }
+      continue;
+    }
+    if (completed) continue;
     // Neither side has a four here. The value tells how many fours are left to the five when
     // the line so far went the search's way: those first, then any up to the bound.
     completed = true;
@@ -343,6 +406,10 @@ std::vector<CellIndex> bestLine(const Position& position, CellIndex first, Value
     if (fours.empty()) fours = search.find(FourWinDepth);
     if (!fours.empty()) move = fours[nextFour++];
   }
+  // The line goes on from the loser's first reply chosen here only as far as it reaches the
+  // winner's five: else the moves after it are no win the line can show (the loser's five
+  // among them, where the winner's moves were not the search's).
+  if (firstReply < line.size() && !hasFive(p, winner)) line.resize(firstReply);
   return line;
 }
 

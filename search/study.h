@@ -78,7 +78,12 @@ bool gameIsOver(const Position& position);
 /// decided and the table's line ends with the winner to move and no four on the board, the
 /// line goes on with a win by continuous fours that a small bounded search of its own finds
 /// (the search's proofs by fours keep no table entries), the fives and blocks as above; when
-/// none is found within the bound the line ends there. Never for the losing side.
+/// none is found within the bound the line ends there. Never for the losing side. Where it
+/// ends with the loser to move and no four on the board (a node where every move loses
+/// records none), the loser's longest defence that the table shows refuted is played (else
+/// the node's first pick, or the reply to the most double-four cells where none answers
+/// all), while the line is shorter than the announced end, and the line goes on from it only
+/// as far as it reaches the winner's five. Reads the table only; no search runs.
 std::vector<CellIndex> bestLine(const Position& position, CellIndex first, Value value = 0);
 
 /// The report of a game move that chooseMove found for `position` (as loaded) after

@@ -10,7 +10,9 @@ import { loadState, positionCode, saveState, shareLink } from "./storage.js";
 import { positionOfCode, positionOfRecord, recordOf } from "./readers.js";
 import { Searches } from "./search.js";
 import { sortThreats, threatWords } from "./threats.js";
-import { SYMBOLS, markOf } from "./review.js";
+import { markOf } from "./review.js";
+import { drawMoves, shownMoveInView } from "./moves.js";
+import { boardPicture, download, timestamp } from "./files.js";
 import * as engineModule from "./engine.js";
 
 const { EngineClient } = engineModule;
@@ -653,78 +655,10 @@ function show() {
   }
 }
 
-/** The move list: the line's moves two to a row (each colour in its column), and after a
- *  move the other variations from the position before it, each a button that follows it. */
+/** The move list, with the review's marks; none in set-up. */
 function showMoves() {
-  const line = app.line;
-  const count = app.mode === "setup" ? 0 : line.moves.length;
-  const marks = count ? moveMarks() : [];
-  const items = [];
-  const variations = (n) => {
-    const others = app.mode === "setup" ? [] : line.variations(n);
-    if (others.length === 0) return;
-    const item = document.createElement("li");
-    item.className = "variations";
-    item.append(`${n + 1}… `);
-    for (const { index, cell, length } of others) {
-      const button = document.createElement("button");
-      button.type = "button";
-      button.dataset.branch = `${n}:${index}`;
-      button.textContent = `${cellName(cell)} (${length})`;
-      button.setAttribute("aria-label",
-        `Variation at move ${n + 1}: ${colourName(line.colourOf(n))} ${cellName(cell)}, ${length} move${length === 1 ? "" : "s"}`);
-      item.appendChild(button);
-    }
-    items.push(item);
-  };
-  for (let i = 0; i < count; i++) {
-    variations(i);
-    const cell = line.moves[i];
-    const item = document.createElement("li");
-    const button = document.createElement("button");
-    button.type = "button";
-    button.dataset.move = String(i + 1);
-    const colour = colourName(line.colourOf(i));
-    item.className = colour;
-    item.style.gridColumn = String((i % 2) + 1);
-    button.textContent = `${i + 1}. ${cellName(cell)} (${formatXY(cell)})`;
-    const mark = marks[i];
-    if (mark) {
-      item.dataset.mark = mark.mark;
-      button.textContent += SYMBOLS[mark.mark];
-      const bad = mark.mark === "inaccuracy" || mark.mark === "mistake" || mark.mark === "blunder";
-      if (bad) {
-        const best = document.createElement("span");
-        best.className = "best-move";
-        best.textContent = ` best ${cellName(mark.best)}`;
-        button.appendChild(best);
-      }
-      button.setAttribute("aria-label", `Move ${i + 1}, ${colour} ${cellName(cell)}, ${mark.mark}` +
-        (bad ? `; best was ${cellName(mark.best)}` : ""));
-    } else {
-      button.setAttribute("aria-label", `Move ${i + 1}, ${colour} ${cellName(cell)}`);
-    }
-    if (i + 1 === line.place) item.setAttribute("aria-current", "step");
-    if (i + 1 > line.place) item.classList.add("ahead");
-    item.appendChild(button);
-    items.push(item);
-  }
-  if (app.mode !== "setup") variations(count);
-  page.moves.replaceChildren(...items);
-  shownMoveInView();
-}
-
-/** The shown move (the newest, in play) stays in view, scrolling the list only. */
-function shownMoveInView() {
-  const line = app.line;
-  const current = page.moves.querySelector('[aria-current="step"]') || (line.place === 0 && page.moves.firstElementChild);
-  if (current) {
-    const list = page.moves;
-    const box = list.getBoundingClientRect();
-    const item = current.getBoundingClientRect();
-    if (item.top < box.top) list.scrollTop -= box.top - item.top;
-    else if (item.bottom > box.bottom) list.scrollTop += item.bottom - box.bottom;
-  }
+  const setup = app.mode === "setup";
+  drawMoves(page.moves, app.line, setup || app.line.moves.length === 0 ? [] : moveMarks(), setup);
 }
 
 function keep() {
@@ -815,12 +749,12 @@ function confirmDiscard(text, yes, no = () => {}) {
   };
 }
 
-function newGame(size, setup = null, moves = []) {
+function newGame(size, setup = null, moves = [], variations = []) {
   dropSearch();
   if (size !== app.line.size || !app.engine || failed()) newEngine(size);
   settings.size = size;
   page.size.value = String(size);
-  app.line = new Line(size, setup, moves);
+  app.line = Line.withVariations(size, setup, moves, variations);
   if (app.mode === "setup") app.mode = "play";
   app.analysed = null;
   app.threatView = null;
@@ -869,22 +803,6 @@ function secondsChosen(final) {
   }
 }
 
-function timestamp(date, dateSeparator, middle, timeSeparator) {
-  const two = (n) => String(n).padStart(2, "0");
-  return [date.getFullYear(), two(date.getMonth() + 1), two(date.getDate())].join(dateSeparator) + middle +
-    [two(date.getHours()), two(date.getMinutes()), two(date.getSeconds())].join(timeSeparator);
-}
-
-function download(blob, name) {
-  const link = document.createElement("a");
-  link.href = URL.createObjectURL(blob);
-  link.download = name;
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-}
-
 /** Saves the line as a record: a game from the empty board, or a set-up position with the
  *  moves played from it. */
 function saveGame() {
@@ -895,7 +813,7 @@ function saveGame() {
     : `${colourName(outcome.winner)} wins with ${rowWords(outcome.line.length)} in a row`;
   const now = new Date();
   const player = (colour) => (enginePlays(colour) ? `${ENGINE} in the browser` : "human");
-  const text = recordOf({ size: line.size, setup: line.setup, moves: line.moves }, [
+  const text = recordOf({ size: line.size, setup: line.setup, moves: line.moves, variations: line.variationPaths() }, [
     `vireo web ${timestamp(now, "-", " ", ":")}`, `black: ${player(BLACK)}`,
     `white: ${player(WHITE)}`, `${settings.seconds} s per engine move`, `result: ${result}`]);
   const name = `vireo-${line.setup ? "position" : "game"}-${timestamp(now, "", "-", "")}.txt`;
@@ -903,40 +821,16 @@ function saveGame() {
   say(`Saved as ${name}.`);
 }
 
-/** A PNG picture of the board as drawn (stones, marks, coordinates), its colours taken from
- *  the page's style, without the cursor and the click targets. */
+/** A PNG picture of the board as drawn, saved. */
 async function savePicture() {
-  const svg = $("board");
-  const copy = svg.cloneNode(true);
-  const properties = ["fill", "stroke", "stroke-width", "stroke-dasharray", "stroke-linecap", "opacity",
-    "font-size", "font-family", "font-weight", "text-anchor", "dominant-baseline", "visibility", "display"];
-  const originals = [svg, ...svg.querySelectorAll("*")];
-  const copies = [copy, ...copy.querySelectorAll("*")];
-  originals.forEach((element, i) => {
-    const style = getComputedStyle(element);
-    copies[i].setAttribute("style", properties.map((name) => `${name}:${style.getPropertyValue(name)}`).join(";"));
-  });
-  for (const element of copy.querySelectorAll(".targets, .cursor")) element.remove();
-  const side = 1200;
-  copy.setAttribute("width", String(side));
-  copy.setAttribute("height", String(side));
-  const url = URL.createObjectURL(new Blob([new XMLSerializer().serializeToString(copy)], { type: "image/svg+xml" }));
-  try {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const canvas = document.createElement("canvas");
-    canvas.width = canvas.height = side;
-    canvas.getContext("2d").drawImage(image, 0, 0, side, side);
-    const png = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-    const name = `vireo-board-${timestamp(new Date(), "", "-", "")}.png`;
-    download(png, name);
-    say(`The picture of the board is saved as ${name}.`);
-  } catch {
+  const png = await boardPicture($("board"), 1200);
+  if (!png) {
     say("The browser could not draw the picture of the board.");
-  } finally {
-    URL.revokeObjectURL(url);
+    return;
   }
+  const name = `vireo-board-${timestamp(new Date(), "", "-", "")}.png`;
+  download(png, name);
+  say(`The picture of the board is saved as ${name}.`);
 }
 
 /** Turns or mirrors the board with everything on it (the line, its values and best lines). */
@@ -963,8 +857,10 @@ async function loadGame(file) {
     return;
   }
   confirmDiscard(`Load ${file.name}? This discards ${gameWords()}.`, () => {
-    newGame(position.size, position.setup, position.moves);
-    say(`Loaded ${file.name}: ${position.setup ? "a set-up position and " : ""}${position.moves.length} moves.`);
+    newGame(position.size, position.setup, position.moves, position.variations);
+    const count = position.variations.length;
+    const variations = count ? ` and ${count} variation${count === 1 ? "" : "s"}` : "";
+    say(`Loaded ${file.name}: ${position.setup ? "a set-up position and " : ""}${position.moves.length} moves${variations}.`);
   }, () => say(`${file.name} was not loaded; the game goes on.`));
 }
 
@@ -1083,7 +979,7 @@ page.numbers.addEventListener("change", () => {
 });
 page.settingsBox.addEventListener("toggle", () => {
   keep();
-  if (!page.settingsBox.open) shownMoveInView();  // the list was out of sight under the settings
+  if (!page.settingsBox.open) shownMoveInView(page.moves, app.line.place);  // the list was out of sight under the settings
 });
 page.threatsClosed.addEventListener("change", () => {
   app.showClosed = page.threatsClosed.checked;

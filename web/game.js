@@ -202,6 +202,10 @@ export function replay(moves, size, rule, setup = null) {
 // second header line right after the first, its stones and its side to move, before the moves
 // played from it:
 //   setup black 7,7 8,8 white 8,7 next white
+// The other lines of a game studied with variations follow the moves, each a comment line
+// "# variation" and its moves from the start (the set-up), so that readers that know no
+// variations read the game's line alone:
+//   # variation 7,7 8,7 6,6
 
 /** The set-up line of a record: "setup black ... white ... next black|white". */
 function setupLine({ black, white, toMove }) {
@@ -210,14 +214,18 @@ function setupLine({ black, white, toMove }) {
 }
 
 /** The record of a game as text: comment lines, the header (and set-up), then the moves ten
- *  a line. */
-export function formatRecord({ size, rule, moves, setup = null, comments = [] }) {
+ *  a line, then a line for each variation. */
+export function formatRecord({ size, rule, moves, setup = null, comments = [], variations = [] }) {
   const lines = comments.map((c) => (c ? `# ${c}` : "#"));
   lines.push(`board ${size} ${rule}`);
   if (setup) lines.push(setupLine(setup));
   for (let i = 0; i < moves.length; i += 10) lines.push(moves.slice(i, i + 10).map(formatXY).join(" "));
+  for (const variation of variations) lines.push(["# variation", ...variation.map(formatXY)].join(" "));
   return lines.join("\n") + "\n";
 }
+
+/** A variation line of a record: "# variation" (any case) at the start of the line. */
+const VARIATION = /^\s*#\s*variation(?:\s|$)/i;
 
 /** A cell word of a record on the board of `record`, checked against the cells already named;
  *  throws naming the fault. */
@@ -254,14 +262,23 @@ function readSetup(words, record, where, taken) {
   return setup;
 }
 
-/** Every record of a text as {size, rule, setup (null or {black, white, toMove}), moves}.
- *  Throws an Error naming the line of the first fault. */
+/** Every record of a text as {size, rule, setup (null or {black, white, toMove}), moves,
+ *  variations (lists of moves from the start, as written)}. Throws an Error naming the line
+ *  of the first fault. */
 export function parseRecords(text) {
   const records = [];
   let current = null;
   let taken = null;
   text.split(/\r\n|\n|\r/).forEach((raw, index) => {
     const where = `line ${index + 1}`;
+    if (VARIATION.test(raw)) {
+      if (current === null) throw new Error(`${where}: a variation before any 'board' header`);
+      // Its own cells, apart from the game's moves: a variation leaves the game somewhere.
+      const own = new Set();
+      const words = raw.replace(VARIATION, "").split("#")[0].replace(/\s*,\s*/g, ",").trim().split(/\s+/).filter((w) => w !== "");
+      current.variations.push(words.map((word) => recordCell(word, current, where, own)));
+      return;
+    }
     const words = raw.split("#")[0].replace(/\s*,\s*/g, ",").trim().split(/\s+/).filter((w) => w !== "");
     if (words.length === 0) return;
     if (words[0].toLowerCase() === "board") {
@@ -272,7 +289,7 @@ export function parseRecords(text) {
       const rule = words.length === 3 ? words[2].toLowerCase() : defaultRule(size);
       if (rule !== FREESTYLE && rule !== STANDARD)
         throw new Error(`${where}: unknown rule ${quoted(words[2])} (freestyle or standard)`);
-      current = { size, rule, setup: null, moves: [] };
+      current = { size, rule, setup: null, moves: [], variations: [] };
       taken = new Set();
       records.push(current);
       return;

@@ -190,6 +190,46 @@ export class Line {
     return Line.fromJSON({ size: this.size, setup, place: this.place, tree: copyTree(this.root, map) });
   }
 
+  /** Every other line of the tree, as a record keeps it: the moves from the start to each
+   *  position where a variation ends, in the order of a walk that takes each position's
+   *  chosen continuation first (the line's own end left out). Line.withVariations rebuilds
+   *  the same tree from them. */
+  variationPaths() {
+    const paths = [];
+    const walk = (at, moves, onLine) => {
+      if (at.children.length === 0 && !onLine) paths.push(moves);
+      const order = at.children.map((_, i) => i);
+      if (at.next >= 0) order.unshift(...order.splice(at.next, 1));
+      for (const i of order) walk(at.children[i], [...moves, at.children[i].cell], onLine && i === at.next);
+    };
+    walk(this.root, [], true);
+    return paths;
+  }
+
+  /** The line of `moves` with the other lines `variations` (each its moves from the start) in
+   *  its tree: each position's first continuation is chosen, the line's own ones along it,
+   *  and the line stops where its moves end. Throws when a move is not legal where it
+   *  stands. */
+  static withVariations(size, setup, moves, variations) {
+    const line = new Line(size, setup, moves);
+    for (const variation of variations) {
+      replay(variation, size, line.rule, setup);
+      let at = line.root;
+      for (const cell of variation) {
+        let index = at.children.findIndex((child) => sameCell(child.cell, cell));
+        if (index < 0) {
+          at.children.push(node(cell));
+          index = at.children.length - 1;
+        }
+        if (at.next < 0 && at !== line.path[line.path.length - 1]) at.next = index;
+        at = at.children[index];
+      }
+    }
+    line.follow();
+    line.place = line.moves.length;
+    return line;
+  }
+
   /** A plain object for keeping; Line.fromJSON rebuilds the line from it. The line's moves
    *  and values are kept beside the tree, as older pages kept them. */
   toJSON() {

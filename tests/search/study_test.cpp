@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -345,6 +346,71 @@ TEST_F(StudyTest, TheCompletionOfCrowdedBoardsIsLegalAndBounded) {
   }
   EXPECT_GT(completed, 0);
   EXPECT_LT(longest, std::chrono::seconds(2));
+}
+
+/// A position of the bench fixture (tests/bench), "x,y,p" stones in order, p 1 for the side
+/// to move.
+Position fixturePosition(const char* stones) {
+  GameRecord r;
+  for (const char* s = stones; *s;) {
+    char* end = nullptr;
+    const auto x = int(std::strtol(s, &end, 10));
+    const auto y = int(std::strtol(end + 1, &end, 10));
+    const auto p = int(std::strtol(end + 1, &end, 10));
+    addLine(r, x, y, 0, 0, 1, p == 1 ? Engine : Opponent);
+    s = *end ? end + 1 : end;
+  }
+  return loaded(r);
+}
+
+TEST_F(StudyTest, EveryDecidedLineOfAnAnalysisIsAsLongAsItsWin) {
+  // Fixture positions whose decided lines stopped where the loser was to move: the search's
+  // node where every move loses records none, so the table's line ended there (a win in 3
+  // shown as its first move; a loss in 3 as two moves). Each line now goes on with the
+  // loser's longest defence to the winner's five, in every report and candidate.
+  const std::vector<const char*> cases =
+      BoardSize == 15
+          ? std::vector<const char*>{
+                // a win in 3 moves
+                "8,5,1 7,7,2 5,6,1 6,5,2 6,8,1 8,8,2 7,6,1 6,6,2 9,9,1 9,4,2 5,7,1 5,5,2 4,4,1 "
+                "6,4,2 6,3,1 7,4,2 8,4,1 4,6,2 3,7,1 8,3,2 10,5,1 9,5,2 9,2,1 9,7,2 9,3,1 7,9,2 "
+                "6,10,1 9,8,2 9,6,1 10,4,2 8,6,1 4,5,2 2,5,1 11,8,2 10,8,1 7,2,2 7,3,1 11,7,2 "
+                "11,4,1 8,7,2 10,7,1 10,6,2 11,5,1 11,10,2 11,9,1 12,9,2 12,11,1 12,6,2 12,8,1 "
+                "10,11,2 13,8,1 7,11,2 10,3,1 7,10,2 7,8,1 8,13,2 9,12,1 7,13,2 7,12,1 6,1,2 "
+                "5,0,1 7,5,2 3,5,1 8,1,2",
+                // a loss in 3 moves
+                "7,5,2 9,9,1 8,6,2 9,7,1 9,5,2 7,7,1 6,6,2 8,5,1 8,4,2 5,7,1 9,4,2 6,7,1 8,7,2 "
+                "4,7,1 3,7,2 9,6,1 7,4,2 10,4,1 7,3,2"}
+          : std::vector<const char*>{
+                "8,9,1 8,10,2 11,10,1 12,12,2 9,8,1 10,9,2 11,8,1 12,9,2 11,9,1 11,7,2 9,10,1 "
+                "12,13,2 10,8,1 12,10,2 12,11,1 8,8,2 11,11,1 11,12,2",
+                "8,11,1 12,12,2 11,12,1 12,13,2 12,14,1 11,14,2 10,15,1 13,13,2 11,11,1 13,12,2 "
+                "14,13,1 13,11,2 13,10,1 15,12,2 12,11,1 13,15,2 13,14,1 10,13,2 9,11,1 10,11,2 "
+                "11,13,1 14,12,2 16,12,1 15,10,2 14,11,1 15,13,2 11,9,1 11,10,2 10,12,1 8,10,2"};
+  // The table of the programs, as the fixture's figures were taken with.
+  ASSERT_TRUE(resizeTable(TableBudget));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    clearTable();
+    searchControl = SearchControl{};
+    Position position = fixturePosition(cases[i]);
+    const Position root = position;
+    Reports reports;
+    studyPosition(position, SearchLimits::toDepth(110).withCandidates(3), &reports);
+    int decided = 0;
+    for (const StudyReport& r : reports.all) {
+      std::vector<std::pair<Value, const std::vector<CellIndex>*>> lines{{r.value, &r.line}};
+      for (const StudyCandidate& c : r.candidates) lines.emplace_back(c.value, &c.line);
+      for (const auto& [value, line] : lines) {
+        if (!isDecided(value)) continue;
+        ++decided;
+        expectLegalLine(root, *line);
+        EXPECT_EQ(int(line->size()), pliesToEnd(value, root.history.size()));
+        EXPECT_TRUE(hasFive(afterLine(root, *line), value > 0 ? Engine : Opponent));
+      }
+    }
+    EXPECT_GT(decided, 0);
+  }
 }
 
 struct ForcedCase {

@@ -211,6 +211,19 @@ class GameRecords(unittest.TestCase):
             with self.subTest(text), self.assertRaisesRegex(bl.RecordError, message):
                 bl.parse_records(text, source="x")
 
+    def test_records_with_variations_read_as_their_line(self):
+        # The page writes the other lines of a studied game as comment lines after the moves:
+        # the tools read the game's line, a set-up too, as from a record without them.
+        for setup, head in ((None, ""), (bl.Setup([(1, 1)], [(2, 2)], bl.WHITE),
+                                         "setup black 1,1 white 2,2 next white\n")):
+            text = ("# vireo web 2027-01-05 03:30:00\nboard 15 standard\n%s7,7 8,8 8,7\n"
+                    "# variation 7,7 8,8 10,10 11,11 2,2\n# variation 7,7 8,8 10,10 11,11 12,12\n"
+                    % head)
+            with self.subTest(setup=setup):
+                [record] = bl.parse_records(text)
+                self.assertEqual((record.size, record.setup, record.moves),
+                                 (15, setup, [(7, 7), (8, 8), (8, 7)]))
+
     def test_written_file_reads_back(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "game.txt")

@@ -1,5 +1,5 @@
 // The page's readers of outside text under node, fed random and mutated inputs: link codes,
-// record files, and set-up positions in both. Every input is either refused with a plain
+// record files (with variations now and then), and set-up positions in both. Every input is either refused with a plain
 // sentence (an Error of the page's own, never a fault of the reader such as a TypeError) or
 // opens a position that the page writes back to a code or record which reads back as the same
 // position and writes the same text again.
@@ -59,9 +59,36 @@ function randomPosition(withSetup) {
   return { size, setup, moves };
 }
 
+/** A position with variations: each leaves the game's line or an earlier variation at a
+ *  random place and goes on with random moves of its own. */
+function withVariations(position) {
+  const { size, setup } = position;
+  const lines = [position.moves];
+  const variations = [];
+  for (let count = below(4); variations.length < count;) {
+    const from = pick(lines);
+    const kept = from.slice(0, below(from.length + 1));
+    const board = replay(kept, size, defaultRule(size), setup);
+    const moves = [...kept];
+    for (let tries = 0, extra = 1 + below(8); tries < 40 && moves.length < kept.length + extra && !board.outcome(); tries++) {
+      const last = moves[moves.length - 1];
+      const cell = last && random() < 0.7
+        ? [Math.min(size - 1, Math.max(0, last[0] + below(5) - 2)), Math.min(size - 1, Math.max(0, last[1] + below(5) - 2))]
+        : [below(size), below(size)];
+      if (board.refusal(cell)) continue;
+      board.play(cell);
+      moves.push(cell);
+    }
+    lines.push(moves);
+    variations.push(moves);
+  }
+  return { ...position, variations };
+}
+
 const CODE_CHARS = "abcdefghijklmnopqrstuvwxyz0123456789:BWbw#% -_.,;/\u00e9\u4e2d\ud83d\udc22\u0000\n";
 const RECORD_WORDS = ["board", "setup", "black", "white", "next", "15", "20", "12", "standard", "freestyle",
-  "renju", "#", "7,7", "h8", "0,0", "14,14", "19,19", "20,20", "a0", "z9", ",", "\n", "\r\n", " ", "\t", "x"];
+  "renju", "#", "7,7", "h8", "0,0", "14,14", "19,19", "20,20", "a0", "z9", ",", "\n", "\r\n", " ", "\t", "x",
+  "# variation", "variation", "\n# variation"];
 
 /** The text %-escaped as an address carries it (a broken surrogate is escaped by hand). */
 function encoded(text) {
@@ -124,13 +151,15 @@ function mutateRecord(text) {
 function recordInput(withSetup) {
   const kind = below(10);
   if (kind === 0) return Array.from({ length: below(20) }, () => pick(RECORD_WORDS)).join(pick([" ", "\n"]));
-  let text = recordOf(randomPosition(withSetup), random() < 0.5 ? ["a comment", "result: unfinished"] : []);
+  const position = randomPosition(withSetup);
+  let text = recordOf(random() < 0.4 ? withVariations(position) : position,
+    random() < 0.5 ? ["a comment", "result: unfinished"] : []);
   if (random() < 0.3) text = text.replace(/\b(\d+),(\d+)\b/g, (all, x, y) => cellName([Number(x), Number(y)]));
   if (random() < 0.2) text = `${text}board 20\n10,10\n`;
   return kind < 3 ? text : mutateRecord(text);
 }
 
-const tally = { opened: 0, refused: 0 };
+const tally = { opened: 0, refused: 0, variations: 0 };
 const sentences = new Map();
 
 /** A refusal is an Error of the page's own with a sentence for people; its fallback (a fault
@@ -148,9 +177,10 @@ function checkRefusal(error, input) {
   sentences.set(kind, (sentences.get(kind) || 0) + 1);
 }
 
-function same(a, b, input) {
-  assert.deepEqual({ size: a.size, setup: a.setup, moves: a.moves }, { size: b.size, setup: b.setup, moves: b.moves },
-    JSON.stringify(input));
+/** The same position; `variations`: with the same variations too. */
+function same(a, b, input, variations = false) {
+  const kept = (p) => ({ size: p.size, setup: p.setup, moves: p.moves, ...(variations ? { variations: p.variations } : {}) });
+  assert.deepEqual(kept(a), kept(b), JSON.stringify(input));
 }
 
 function fuzzCodes(withSetup) {
@@ -183,9 +213,10 @@ function fuzzRecords(withSetup) {
       continue;
     }
     tally.opened++;
+    if (position.variations.length) tally.variations++;
     const text = recordOf(position);
     const back = positionOfRecord(text);
-    same(back, position, input);
+    same(back, position, input, true);
     assert.equal(recordOf(back), text, JSON.stringify(input));
     // The record and the code of a position are one position.
     same(positionOfCode(positionCode(position)), position, input);
@@ -197,8 +228,9 @@ for (const [name, run] of [["link codes", () => fuzzCodes(false)], ["records", (
   ["set-up codes", () => fuzzCodes(true)], ["set-up records", () => fuzzRecords(true)]]) {
   const before = { ...tally };
   run();
-  console.log(`${name}: ${COUNT} inputs, ${tally.opened - before.opened} opened and written back, ` +
-    `${tally.refused - before.refused} refused with a sentence`);
+  const variations = tally.variations - before.variations;
+  console.log(`${name}: ${COUNT} inputs, ${tally.opened - before.opened} opened and written back` +
+    `${variations ? ` (${variations} with variations)` : ""}, ${tally.refused - before.refused} refused with a sentence`);
 }
 console.log(`${sentences.size} kinds of refusal; ${((Date.now() - started) / 1000).toFixed(1)} s`);
 if (process.env.VIREO_FUZZ_VERBOSE)

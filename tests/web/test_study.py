@@ -377,6 +377,34 @@ class ReportDetails(StudyTest):
         self.assertNotIn("wins in", self.text("value"))
         self.assertEqual(self.text("best-line"), "")
 
+    def test_a_decided_line_is_as_long_as_its_win(self):
+        # Positions of the bench fixture where the line stopped with the loser to move (a node
+        # where every move loses records none): two moves of a loss in 3, the first move of a
+        # win in 3. The line now goes on with the loser's longest defence to the winner's five.
+        fixture = os.path.join(browser.PROJECT, "tests", "bench", "positions_%d.txt")
+        for size, number in ((15, 10), (15, 38), (20, 23)):
+            with open(fixture % size) as f:
+                stones = f.read().splitlines()[number - 1].split()
+            record = "board %d\n%s\n" % (size, " ".join(s.rsplit(",", 1)[0] for s in stones))
+            with self.subTest(size=size, position=number):
+                self.new_game(size, "neither")
+                self.load(record)
+                self.press("mode-analyse")
+                value = self.wait(lambda: not self.analysing() and re.match(
+                    r"^Analysis: (Black|White) (wins|loses) in (\d+) moves?$", self.text("value")),
+                    ENGINE_WAIT, "the decided value")
+                moves = int(value.group(3))
+                text = self.text("best-line")
+                m = re.match(r"^Best line: ((?:[a-t]\d+ ?)+)$", text)
+                self.assertIsNotNone(m, text)
+                line = [bl.parse_cell(name, size) for name in m.group(1).split()]
+                self.assertEqual(len(line), 2 * moves - (1 if value.group(2) == "wins" else 0), text)
+                # Played out under the board's rule, it ends with the winner's five.
+                board = bl.replay(self.moves() + line, size)
+                side = bl.BLACK if value.group(1) == "Black" else bl.WHITE
+                winner = side if value.group(2) == "wins" else bl.other(side)
+                self.assertEqual(board.outcome()[:2], ("five", winner))
+
     def test_set_up_starts_clean_and_leaving_it_brings_the_game_back(self):
         self.new_game(15, seconds="0.3")
         moves = self.play((7, 7))
@@ -550,6 +578,45 @@ class Navigation(StudyTest):
         self.press("take-back")
         self.assertEqual(self.moves(), main[:2] + [(10, 10)])
         self.assertEqual(self.variations(), [(3, [((8, 7), 4), ((2, 2), 1)])])
+
+    def test_a_game_saved_with_its_variations_loads_with_them(self):
+        self.new_game(15, "neither")
+        main = [(7, 7), (8, 8), (8, 7), (6, 7), (9, 8)]
+        for cell in main:
+            self.click(cell)
+        # A line from move 3, and from its fifth move a line of its own; then the game's line.
+        self.press("first")
+        self.press("forward")
+        self.press("forward")
+        for cell in ((10, 10), (11, 11), (12, 12)):
+            self.click(cell)
+        self.press("back")
+        self.click((2, 2))
+        branch = main[:2] + [(10, 10), (11, 11), (2, 2)]
+        self.assertEqual(self.moves(), branch)
+        self.driver.find_element(By.CSS_SELECTOR, '#moves [data-branch="2:0"]').click()
+        self.press("last")
+        self.assertEqual(self.moves(), main)
+        self.assertEqual(self.variations(), [(3, [((10, 10), 3)])])
+        self.press("save")
+        _, data = self.downloaded(".txt")
+        text = data.decode()
+        # The tools read the game's line.
+        [record] = bl.parse_records(text)
+        self.assertEqual(record.moves, main)
+        self.press("new-game")
+        self.confirm(yes=True)
+        self.assertEqual(self.moves(), [])
+        self.load(text, "study.txt")
+        self.assertIn(": 5 moves and 2 variations.", self.text("message"))
+        self.assertEqual(self.moves(), main)
+        self.assertEqual(self.variations(), [(3, [((10, 10), 3)])])
+        # Both lines are there, each as it was followed.
+        self.driver.find_element(By.CSS_SELECTOR, '#moves [data-branch="2:1"]').click()
+        self.assertEqual(self.moves(), branch)
+        self.assertEqual(self.variations(), [(3, [((8, 7), 3)]), (5, [((12, 12), 1)])])
+        self.driver.find_element(By.CSS_SELECTOR, '#moves [data-branch="4:1"]').click()
+        self.assertEqual(self.moves(), branch[:4] + [(12, 12)])
 
     def test_no_engine_move_while_looking_back_in_a_game(self):
         self.new_game(15, "black", seconds="0.3")
