@@ -213,7 +213,7 @@ template <Player Attacker>
   // the block's stone takes the block's links: only the others can leave a new link.
   // Under the standard rule no such three holds the block: the four's own stones beyond it
   // flank every window through the four and the block, so the windows need not be found
-  // (0.6% fewer search instructions on 15x15 when measured).
+  // (0.7% fewer search instructions on 15x15 when measured).
   const std::uint32_t madeThrees = threesThrough(position, fourCell, pendingStone(Attacker));
   const std::uint32_t holdingBlock = StandardRule ? 0 : windowsHolding(fourCell, block);
   assert(!StandardRule || (madeThrees & windowsHolding(fourCell, block)) == 0);
