@@ -324,7 +324,7 @@ bool doubleFourSurvivesBlock(const ThreatMap& map, CellIndex b) {
 // the stone counts, against the four's stone added by the map update and the block's links
 // then taken out; and whether a double-four cell survives the block.
 TEST(LinksAfterBlock, EqualTheUpdateByTheStoneLessTheBlocksLinks) {
-  int fours = 0, blockLinksLeftOut = 0, killedThrees = 0, survivors = 0;
+  int fours = 0, blockLinksLeftOut = 0, blockHeld = 0, killedThrees = 0, survivors = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     test::RandomGame game(seed);
     Position position;
@@ -368,6 +368,7 @@ TEST(LinksAfterBlock, EqualTheUpdateByTheStoneLessTheBlocksLinks) {
         ASSERT_EQ(after.groupCount != 0, survives) << "seed " << seed << " four " << c;
         ASSERT_EQ(after.groupCount, expected.groupCount) << "seed " << seed << " four " << c;
         blockLinksLeftOut += holdsBlock && before.groupCount == 0;
+        blockHeld += holdsBlock;
         killedThrees += threes.killed != 0;
         survivors += survives;
       }
@@ -375,11 +376,12 @@ TEST(LinksAfterBlock, EqualTheUpdateByTheStoneLessTheBlocksLinks) {
   }
   // The cases the fast paths serve occur: threes through the block and the four (freestyle;
   // under the standard rule the four's own stones flank every such three), killed threes
-  // (standard), double-four cells surviving the block.
+  // (standard), double-four cells surviving the block. The search does not look for the
+  // windows holding the block under the standard rule: none may, whatever the groups.
   EXPECT_GT(fours, 1000);
   EXPECT_GT(survivors, 50);
   if constexpr (StandardRule) {
-    EXPECT_EQ(blockLinksLeftOut, 0);
+    EXPECT_EQ(blockHeld, 0);
     EXPECT_GT(killedThrees, 50);
   } else {
     EXPECT_GT(blockLinksLeftOut, 200);
