@@ -9,9 +9,23 @@
 #include <functional>
 #include <utility>
 
+#include "position/record_copy.h"
 #include "position/simd.h"
 
 namespace vireo {
+
+// Where the program loader picks the form of the record copies (x86-64 under Linux, built
+// with GCC for any x86-64 processor: position/record_copy.h), it picks the sorting networks'
+// form too: an AVX2 clone where the processor has it, the same lanes in three-operand
+// instructions that need no copies of the blocks they order. Against the plain form, on the
+// AMD EPYC of the shared machine: 1.0% / 1.0% fewer search instructions on 20x20 / 15x15
+// (callgrind, depth 70) and 1.014x / 1.010x the speed (depth 110, 32 pinned runs of each
+// alternated, from four fresh copies of either binary, medians).
+#if defined(VIREO_LOADER_PICKS_COPIES)
+#define VIREO_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define VIREO_AVX2_CLONES
+#endif
 
 namespace {
 
@@ -257,7 +271,7 @@ bool sortFewByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
 /// otherwise. ranks[size .. size+7] holds the constructor's padding (below every exact
 /// rank), read with the last block.
 template <int Blocks>
-bool sortByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
+VIREO_AVX2_CLONES bool sortByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
   Lanes v[Blocks];
   // The least rank of the whole blocks and of the range's last eight.
   Lanes least = loadLanes(ranks + size - 8);
