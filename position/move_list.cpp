@@ -87,6 +87,9 @@ int enteringCells(const MoveList& list, CellIndex move, CellIndex* cells) {
 void childMoveList(const MoveList& parent, MoveList& child) {
   const CellIndex move = parent.cells[parent.lastPicked];
   child.board = parent.board;
+  // The library's copy: 85 cells on average at depth 70 (95 at depth 110). Measured and not
+  // kept: a loop of 32-byte moves (AVX2 clone), 0.2% more search instructions and slower;
+  // 256 fixed bytes below 129 cells, 0.11% / 0% fewer, no faster.
   std::copy_n(parent.cells.begin(), parent.count, child.cells.begin());
   // The last candidate fills the hole the move leaves; the cells new to every square follow.
   std::uint16_t count = std::uint16_t(parent.count - 1);

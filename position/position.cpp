@@ -119,7 +119,10 @@ alignas(16) constexpr std::array<LaneAmounts, MaxPatterns> LaneAmountTable = mak
 
 // Adds (or, for Lift, subtracts) a stone of P's amounts to the codes of every window
 // containing the cell and, in the standard build, of the windows the cell flanks. A lifted
-// stone was added before, so no lane goes below 0.
+// stone was added before, so no lane goes below 0. About 33 instructions a stone, five per
+// block; measured and not kept (callgrind, depth 70, 20x20 / 15x15): amounts per cell instead
+// of per lane pattern, one table read fewer per block but a longer address, 0.1% fewer
+// search instructions; PlacedStone adding them inline, 0.36% / 0.16% fewer, no faster.
 template <Player P, bool Lift>
 inline void addStone(WindowCode* codes, CellIndex cell) {
   const std::array<StoneBlock, DirectionCount>& blocks = StoneBlocks.blocks[cell];
