@@ -87,14 +87,14 @@ class ReplyCells {
 }
 
 /// Whether no line holds two of the windows `hits` marks (as hitsThrough gives them: eight
-/// bits per line).
+/// bits per line, of which a cell's at most five windows on a line use the low five). Each
+/// line's byte clears its lowest bit, line & (line - 1), all four at once: the high bit set
+/// in every byte keeps the subtractions from borrowing across lines.
 constexpr bool oneHitPerLine(std::uint32_t hits) {
-  for (int d = 0; d < DirectionCount; ++d) {
-    const std::uint32_t line = (hits >> (8 * d)) & 0xff;
-    if ((line & (line - 1)) != 0) return false;
-  }
-  return true;
+  return (hits & ((hits | 0x80808080u) - 0x01010101u)) == 0;
 }
+static_assert(oneHitPerLine(0) && oneHitPerLine(0x10080201u) && !oneHitPerLine(0x00000300u) &&
+              !oneHitPerLine(0x11000000u) && !oneHitPerLine(0x01011f00u));
 
 /// Whether a cell on the lines of `cell` within four steps, `other` aside, has a partner.
 inline bool linkedNear(const ThreatMap& map, CellIndex cell, PartnerEntry other) {
