@@ -65,9 +65,10 @@ void copyLinkBytes(ThreatMap& target, const ThreatMap& source);
 // WebAssembly with the bulk memory operations (the browser build): each copy is one
 // memory.copy, which the browser runs as its own wide copy (on x86-64 the C library's, with
 // 32-byte or wider moves), where copyBlock's sixteen-byte moves stay sixteen-byte moves and
-// WebAssembly has none wider. Measured in node against copyBlock: 1.05x-1.07x the nodes per
-// second on 20x20 (800 and 856 bytes) and the same on 15x15 (450 and 482), depth 110, seven
-// alternated pinned runs of each.
+// WebAssembly has none wider. Measured in node against copyBlock, depth 110, sets of seven
+// and nine alternated pinned runs: 1.07x-1.10x the nodes per second on 20x20 (800 and 856
+// bytes), 1.00x-1.02x on 15x15 (450 and 482); the shared-memory modules 1.08x / 1.02x. One
+// memory.copy for the threat map's groups in use with the rest: no further gain.
 inline void copyGainBytes(GainTable& target, const GainTable& source) {
   std::memcpy(&target, &source, sizeof(GainTable));
 }
