@@ -14,8 +14,9 @@
 // x86-64 under Linux, built with GCC for any x86-64 processor: the gain tables and the threat
 // maps' partner entries are copied by functions of which the program loader picks, once, the
 // 32-byte form where the processor has AVX2 and the sixteen-byte form elsewhere. Built for
-// AVX2 (VIREO_NATIVE on such a processor) the 32-byte form is inlined; every other target
-// inlines the sixteen-byte form. The 32-byte copies measured against the sixteen-byte ones
+// AVX2 (VIREO_NATIVE on such a processor) the 32-byte form is inlined; WebAssembly with the
+// bulk memory operations copies with memory.copy (below); every other target inlines the
+// sixteen-byte form. The 32-byte copies measured against the sixteen-byte ones
 // on the AMD EPYC of the shared machine: 4.8% / 2.3% fewer search instructions (20x20 /
 // 15x15, callgrind, depth 70) and 1.063x / 1.035x the speed (depth 110, three fresh copies of
 // either binary, nine pinned runs of each alternated).
@@ -60,6 +61,20 @@ inline constexpr std::size_t LinkBytes = sizeof(ThreatMap::linked) + sizeof(Thre
 /// The two copies in the form the loader picked (record_copy.cpp).
 void copyGainBytes(GainTable& target, const GainTable& source);
 void copyLinkBytes(ThreatMap& target, const ThreatMap& source);
+#elif defined(__wasm_bulk_memory__)
+// WebAssembly with the bulk memory operations (the browser build): each copy is one
+// memory.copy, which the browser runs as its own wide copy (on x86-64 the C library's, with
+// 32-byte or wider moves), where copyBlock's sixteen-byte moves stay sixteen-byte moves and
+// WebAssembly has none wider. Measured in node against copyBlock, depth 110, sets of seven
+// and nine alternated pinned runs: 1.07x-1.10x the nodes per second on 20x20 (800 and 856
+// bytes), 1.00x-1.02x on 15x15 (450 and 482); the shared-memory modules 1.08x / 1.02x. One
+// memory.copy for the threat map's groups in use with the rest: no further gain.
+inline void copyGainBytes(GainTable& target, const GainTable& source) {
+  std::memcpy(&target, &source, sizeof(GainTable));
+}
+inline void copyLinkBytes(ThreatMap& target, const ThreatMap& source) {
+  std::memcpy(&target, &source, LinkBytes);
+}
 #else
 inline void copyGainBytes(GainTable& target, const GainTable& source) {
 #if defined(__AVX2__)
