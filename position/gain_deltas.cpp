@@ -119,7 +119,7 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> LineRuns = 
 // borrows from or carries into the field above; the low 16 bits of each field of a sum are
 // then the targets' wrapped 16-bit sums, as the gains keep them.
 template <std::size_t Targets>
-using DeltaWord = std::uint64_t;
+using DeltaWord = std::conditional_t<(Targets > 1), std::uint64_t, std::uint32_t>;
 inline constexpr std::uint64_t FieldBias = std::uint64_t(1) << 18;
 static_assert(FieldBias % 65536 == 0 && 7 * (FieldBias + 32768) < (std::uint64_t(1) << 32) &&
               FieldBias >= 7 * 32768);
