@@ -209,8 +209,9 @@ inline void forEachTarget(Body&& body) {
 // The codes are read and summed once, whatever the number of targets; each target's field of
 // the sums is added to its own table. Plain sums of packed words, one per cell, instead of
 // eight-lane sums of each target's changes (their loads transposed, then every lane taken out
-// for a line other than a row): 2.6% / 1.3% fewer search instructions (15x15 / 20x20; the
-// gain updates 17% / 12% fewer), in time 0.98 / 1.00 of the lanes. Without the row's vector
+// for a line other than a row): 2.7% / 1.4% fewer search instructions (15x15 / 20x20; the
+// gain updates 17% / 12% fewer), in time 0.98 / 1.00-1.02 of the lanes on an AMD EPYC (the
+// 15x15 loss not explained; to be checked on another processor). Without the row's vector
 // addition, 16-bit additions to neighbouring cells one after another ran at 0.93 / 0.96,
 // and with the cells beside the run written first, a write to the run's first cell in a
 // missing neighbour's stead slowed the reads after it (5% of a loop of gain updates alone on
