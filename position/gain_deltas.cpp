@@ -209,9 +209,9 @@ inline void forEachTarget(Body&& body) {
 // The codes are read and summed once, whatever the number of targets; each target's field of
 // the sums is added to its own table. Plain sums of packed words, one per cell, instead of
 // eight-lane sums of each target's changes (their loads transposed, then every lane taken out
-// for a line other than a row): 2.7% / 1.4% fewer search instructions (15x15 / 20x20; the
-// gain updates 17% / 12% fewer), in time 0.98 / 1.00-1.02 of the lanes on an AMD EPYC (the
-// 15x15 loss not explained; to be checked on another processor). Without the row's vector
+// for a line other than a row): 2.5% / 1.7% fewer search instructions (15x15 / 20x20), in
+// time 1.00 / 1.01 of the lanes on an AMD EPYC (to be checked on another processor; with
+// the codes and masks kept in registers from the start, 0.98 / 1.00). Without the row's vector
 // addition, 16-bit additions to neighbouring cells one after another ran at 0.93 / 0.96,
 // and with the cells beside the run written first, a write to the run's first cell in a
 // missing neighbour's stead slowed the reads after it (5% of a loop of gain updates alone on
@@ -226,34 +226,31 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
   using Word = DeltaWord<sizeof...(Targets)>;
   constexpr Player Mover = Stone.player;
   constexpr int InnerOffset = Stone.throughShift(), FlankOffset = Stone.flankedShift();
-  constexpr int Windows = L + 2;
   const PackedDeltaTables<Word>& delta = PackedDeltas<Mover, Targets...>;
-  // The run's fields and the codes, read before any gain is written (a 16-bit write might
-  // alias them); the tables are constant and may be read again at will.
-  const int beforeMask = run.beforeMask, afterMask = run.afterMask,
-            beforeOuterMask = run.beforeOuterMask, afterOuterMask = run.afterOuterMask;
   // The run's windows read from their codes as they are, a pending stone's shift in the
-  // tables' pointers.
+  // tables' pointers. The codes and the run's fields are read where they are used: kept from
+  // the start, too many of them would wait on the stack.
   const Word* inner = delta.inner.data() + InnerOffset;
   const Word* innerFlank = delta.innerFlank.data() + InnerOffset;
-  std::array<int, Windows> code{};
-  for (int t = 0; t < L; ++t) code[t + 1] = codes[run.first + t];
+  const WindowCode* w = codes + run.first;
+  // On a side without a flanked window the code is masked to 0, which changes nothing: no
+  // test, no lost prediction on the sides of a run.
+  [[maybe_unused]] int before = 0, after = 0;
   if constexpr (StandardRule) {
-    // On a side without a flanked window the code is masked to 0, which changes nothing: no
-    // test, no lost prediction on the sides of a run.
-    code[0] = (codes[run.before] + FlankOffset) & beforeMask;
-    code[L + 1] = (codes[run.after] + FlankOffset) & afterMask;
+    before = (codes[run.before] + FlankOffset) & run.beforeMask;
+    after = (codes[run.after] + FlankOffset) & run.afterMask;
   }
   std::array<std::int16_t*, sizeof...(Targets)> g;
   forEachTarget<Targets...>([&]<std::size_t I, Player>() { g[I] = tables[I] + run.start; });
   // Window t's packed changes to its cells (x) and to its flank cells (f).
   const auto x = [&](int t) -> Word {
-    if (t == 0 || t == L + 1) return StandardRule ? delta.flanked[code[t]] : 0;
-    return inner[code[t]];
+    if (t == 0 || t == L + 1) return StandardRule ? delta.flanked[t == 0 ? before : after] : 0;
+    return inner[w[t - 1]];
   };
   const auto f = [&](int t) -> Word {
     if (!StandardRule) return 0;
-    return t == 0 || t == L + 1 ? delta.flankedFlank[code[t]] : innerFlank[code[t]];
+    if (t == 0 || t == L + 1) return delta.flankedFlank[t == 0 ? before : after];
+    return innerFlank[w[t - 1]];
   };
   // Cell m = c - 2 gets its fields added to the targets' tables, the cells beside the run
   // each on the board or not by its mask (a missing one gets 0 at the run's first cell).
@@ -262,10 +259,10 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
     constexpr bool beside = m < 0 || m > L + 3, outer = m == -2 || m == L + 5;
     int at = m * Step;
     if constexpr (beside) {
-      const int mask = m == -1      ? beforeMask
-                       : m == -2    ? beforeOuterMask
-                       : m == L + 4 ? afterMask
-                                    : afterOuterMask;
+      const int mask = m == -1      ? run.beforeMask
+                       : m == -2    ? run.beforeOuterMask
+                       : m == L + 4 ? run.afterMask
+                                    : run.afterOuterMask;
       sum &= Word(std::int64_t(mask));
       at &= mask;
     }
