@@ -323,6 +323,8 @@ template <int L, int Step, StoneCodes Stone, Player... Targets>
   if constexpr (RowLanes)
     forEachTarget<Targets...>(
         [&]<std::size_t I, Player>() { storeLanes(g[I], addLanes(loadLanes(g[I]), row[I])); });
+  // Then the cells kept for last: a row's cells past its lanes, and the cells before the run
+  // (a missing one's 0 goes to the run's first cell, which is written by then).
   const auto writeLater = [&]<int... C>(std::integer_sequence<int, C...>) {
     const auto one = [&]<int Cell>() {
       constexpr int m = Cell - 2;
