@@ -12,8 +12,8 @@ namespace vireo {
 
 /// Per empty cell: the change of the evaluation a stone would cause. An EngineGain table
 /// holds it from the engine's view for an engine stone; an OpponentGain table from the
-/// opponent's view for an opponent stone. Entries of occupied cells are kept by the same
-/// arithmetic but mean nothing. Copied whole by every search node.
+/// opponent's view for an opponent stone. Entries of occupied cells mean nothing (the updates
+/// may leave a stone's own entry as it was). Copied whole by every search node.
 struct GainTable {
   std::array<std::int16_t, CellCount> gains;
 };

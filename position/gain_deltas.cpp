@@ -2,6 +2,7 @@
 // of the windows the stone touched, as one sliding sum along each line.
 #include <array>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "position/evaluation.h"
@@ -111,52 +112,64 @@ constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> makeLineRun
 
 constexpr std::array<std::array<LineRun, DirectionCount>, CellCount> LineRuns = makeLineRuns();
 
-// The two changes a code makes, side by side: to the cells of a window and to its flank
-// cells; for the windows containing the stone (inner, flank) and for those it flanks
-// (flankedInner, flankedFlank). Code 0 (no stone in or beside the window) changes nothing
-// when flanked: a side of a line without a flanked window reads it.
-struct DeltaPair {
-  std::int16_t cells, flanks;
+// The targets' changes for one window code packed in one word, so that one addition sums
+// them all: target I's change in bits 32 I .. 32 I + 15 (one target: a 32-bit word). A field
+// below another holds its change plus FieldBias, a multiple of 2^16 large enough that a sum of
+// up to seven such fields (a cell lies in at most five windows and flanks at most two) never
+// borrows from or carries into the field above; the low 16 bits of each field of a sum are
+// then the targets' wrapped 16-bit sums, as the gains keep them.
+template <std::size_t Targets>
+using DeltaWord = std::conditional_t<(Targets > 1), std::uint64_t, std::uint32_t>;
+inline constexpr std::uint64_t FieldBias = std::uint64_t(1) << 18;
+static_assert(FieldBias % 65536 == 0 && 7 * (FieldBias + 32768) < (std::uint64_t(1) << 32) &&
+              FieldBias >= 7 * 32768);
+
+/// Target I's change in a sum of packed words.
+template <std::size_t I, typename Word>
+constexpr std::int16_t fieldOf(Word sum) {
+  return std::int16_t(std::uint16_t(sum >> (32 * I)));
+}
+
+// The changes a code makes, packed, as GainDeltaTables has them: to the cells of a window
+// containing the stone (inner) and to its flank cells (innerFlank); to the cells of a window
+// the stone flanks (flanked) and to its flank cells (flankedFlank). Code 0 (no stone in or
+// beside the window) changes nothing when flanked: a side of a line without a flanked window
+// reads it.
+template <typename Word>
+struct PackedDeltaTables {
+  std::array<Word, CodeLimit> inner, innerFlank, flanked, flankedFlank;
 };
-struct PairedDeltaTables {
-  std::array<DeltaPair, CodeLimit> inner, flanked;
-};
-template <Player Mover, Player Target>
-constexpr PairedDeltaTables makePairedDeltas() {
-  const GainDeltaTables& delta = GainDelta<Mover, Target>;
-  PairedDeltaTables tables{};
+template <Player Mover, Player... Targets>
+constexpr auto makePackedDeltas() {
+  using Word = DeltaWord<sizeof...(Targets)>;
+  constexpr std::size_t Count = sizeof...(Targets);
+  PackedDeltaTables<Word> tables{};
+  using Column = std::array<std::int16_t, CodeLimit> GainDeltaTables::*;
+  const auto pack = [](Column column, int code) {
+    Word word = 0;
+    const auto packOne = [&]<std::size_t I, Player Target>() {
+      const std::uint64_t bias = I + 1 < Count ? FieldBias : 0;
+      const std::int16_t change = (GainDelta<Mover, Target>.*column)[code];
+      word = Word(word + ((std::uint64_t(std::int64_t(change)) + bias) << (32 * I)));
+    };
+    const auto packAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (packOne.template operator()<I, Targets>(), ...);
+    };
+    packAll(std::make_index_sequence<Count>{});
+    return word;
+  };
   for (int code = 0; code < CodeLimit; ++code) {
-    tables.inner[code] = {delta.inner[code], delta.flank[code]};
-    tables.flanked[code] = {delta.flankedInner[code], delta.flankedFlank[code]};
+    tables.inner[code] = pack(&GainDeltaTables::inner, code);
+    tables.innerFlank[code] = pack(&GainDeltaTables::flank, code);
+    tables.flanked[code] = pack(&GainDeltaTables::flankedInner, code);
+    tables.flankedFlank[code] = pack(&GainDeltaTables::flankedFlank, code);
   }
-  if (tables.flanked[0].cells != 0 || tables.flanked[0].flanks != 0)
+  if (fieldOf<0>(tables.flanked[0]) != 0 || fieldOf<0>(tables.flankedFlank[0]) != 0)
     throw "a flanked empty window changes gains";
   return tables;
 }
-template <Player Mover, Player Target>
-[[maybe_unused]] inline constexpr PairedDeltaTables PairedDelta = makePairedDeltas<Mover, Target>();
-
-// The pairs of two targets side by side: one eight-byte read per window for both.
-struct alignas(8) DeltaQuad {
-  DeltaPair first, second;
-};
-struct QuadDeltaTables {
-  std::array<DeltaQuad, CodeLimit> inner, flanked;
-};
-template <Player Mover, Player First, Player Second>
-constexpr QuadDeltaTables makeQuadDeltas() {
-  QuadDeltaTables tables{};
-  for (int code = 0; code < CodeLimit; ++code) {
-    tables.inner[code] = {PairedDelta<Mover, First>.inner[code],
-                          PairedDelta<Mover, Second>.inner[code]};
-    tables.flanked[code] = {PairedDelta<Mover, First>.flanked[code],
-                            PairedDelta<Mover, Second>.flanked[code]};
-  }
-  return tables;
-}
-template <Player Mover, Player First, Player Second>
-[[maybe_unused]] inline constexpr QuadDeltaTables QuadDelta =
-    makeQuadDeltas<Mover, First, Second>();
+template <Player Mover, Player... Targets>
+[[maybe_unused]] inline constexpr auto PackedDeltas = makePackedDeltas<Mover, Targets...>();
 
 // Whether any code changes the flank cells of the windows a stone flanks (never for a stone
 // of one player and the gains of the other).
@@ -181,24 +194,28 @@ inline void forEachTarget(Body&& body) {
   eachTarget(std::make_index_sequence<sizeof...(Targets)>{});
 }
 
-// The changes along one line, for a run of L windows containing the stone, as sums over
-// 16-bit lanes (the gains wrap in 16 bits, so lane sums are exact). Lanes of x hold the
-// changes to the cells of consecutive windows of the line: lane 0 the window the stone
-// flanks before it, lanes 1 .. L the run, lane L+1 the window the stone flanks after it (0
-// for a window that does not exist, and the lanes above). The same lanes of f hold the
-// changes to the flank cells of those windows. Cell m of the line (m = 0 the run's first cell)
-// lies in the windows of lanes m-3 .. m+1, flanks the windows of lanes m+2 and m-4, and so
-// gets the sum of x over lanes m-3 .. m+1 plus f in lanes m+2 and m-4: lane m+1 of v below
-// for m = -1 .. 6; for m = 7, 8 and 9 (past the last lane of v) the partial sums z, y and x:
-// lane 7 of z (x over lanes 4 .. 7), lane 6 of y (x over lanes 5 .. 6) and lane 6 of x (the
-// lanes of x above L+1 hold 0), plus f in lanes 3, 4 and 5.
-// The cells written are the run's cells, m = 0 .. L+3, and the cells m = -1 and m = L+4
-// when the flanked windows exist (then they lie on the board). The flank changes of the
-// flanked windows go to the stone's own cell (m = 4, or L-1 when only a window after it is
-// flanked) and to the far cells m = -2 and m = L+5 when on the board. No other cell is
-// touched. Step is the line's step.
-// The codes and the run's sides are read once, whatever the number of targets; each
-// target's lanes are formed from them with its own delta tables and added to its own table.
+// The changes along one line, for a run of L windows containing the stone. Windows are
+// numbered t = 0 .. L+1 along the line: 0 the window the stone flanks before it, 1 .. L the
+// run, L+1 the window the stone flanks after it (under the standard rule; their changes are 0
+// for a window that does not exist, and in freestyle). x[t] and f[t] hold window t's packed
+// changes to its cells and to its flank cells. Cell m of the line (m = 0 the run's first
+// cell) lies in windows m-3 .. m+1 and flanks windows m+2 and m-4, so that its change is a
+// sum of consecutive x, read from the sums from either end of the line, plus two f.
+// The cells written are the run's cells, m = 0 .. L+3, and under the standard rule the cells
+// m = -1 and m = L+4 when the flanked windows exist (then they lie on the board) and the far
+// flank cells of the flanked windows, m = -2 and m = L+5, when on the board. The stone's own
+// cell, m = 4 of a run of five, is not written: its entry means nothing once the stone is on
+// it. No other cell is touched. Step is the line's step.
+// The codes are read and summed once, whatever the number of targets; each target's field of
+// the sums is added to its own table. Plain sums of packed words, one per cell, instead of
+// eight-lane sums of each target's changes (their loads transposed, then every lane taken out
+// for a line other than a row): 2.5% / 1.7% fewer search instructions (15x15 / 20x20), in
+// time 1.00 / 1.01 of the lanes on an AMD EPYC (to be checked on another processor; with
+// the codes and masks kept in registers from the start, 0.98 / 1.00). Without the row's vector
+// addition, 16-bit additions to neighbouring cells one after another ran at 0.93 / 0.96,
+// and with the cells beside the run written first, a write to the run's first cell in a
+// missing neighbour's stead slowed the reads after it (5% of a loop of gain updates alone on
+// 15x15).
 // Inlined by force, as applyLine: with two targets the compiler would leave the five-window
 // runs as calls. These two, slideShortRun out of line and the four-threat search's and the
 // horizon node's forced inlining were measured together: without them, 2.3% / 0.5% more
@@ -206,126 +223,117 @@ inline void forEachTarget(Body&& body) {
 template <int L, int Step, StoneCodes Stone, Player... Targets>
 [[gnu::always_inline]] inline void slideRun(TargetGains<Targets...> tables, const WindowCode* codes,
                                             const LineRun& run) {
+  using Word = DeltaWord<sizeof...(Targets)>;
   constexpr Player Mover = Stone.player;
   constexpr int InnerOffset = Stone.throughShift(), FlankOffset = Stone.flankedShift();
-  constexpr int s = Step;
+  const PackedDeltaTables<Word>& delta = PackedDeltas<Mover, Targets...>;
+  // The run's windows read from their codes as they are, a pending stone's shift in the
+  // tables' pointers. The codes and the run's fields are read where they are used: kept from
+  // the start, too many of them would wait on the stack.
+  const Word* inner = delta.inner.data() + InnerOffset;
+  const Word* innerFlank = delta.innerFlank.data() + InnerOffset;
   const WindowCode* w = codes + run.first;
-  std::array<int, L> code;
-  for (int t = 0; t < L; ++t) code[t] = w[t];
-  // g: a target's gains from the run's first cell on.
-  const auto add = [=](std::int16_t* g, int m, int delta) { addTo(g, m * s, delta); };
-  if constexpr (!StandardRule && L == 5 && Step != 1) {
-    // Freestyle, cells one step apart: plain sums take fewer steps than lanes.
-    forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
-      const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
-      std::int16_t* g = tables[I] + run.start;
-      const int a0 = inner[code[0]], a1 = inner[code[1]], a2 = inner[code[2]], a3 = inner[code[3]],
-                a4 = inner[code[4]];
-      const int p1 = a0 + a1, p2 = p1 + a2, p3 = p2 + a3;
-      const int s3 = a3 + a4, s2 = s3 + a2, s1 = s2 + a1;
-      add(g, 0, a0);
-      add(g, 1, p1);
-      add(g, 2, p2);
-      add(g, 3, p3);
-      add(g, 4, p3 + a4);
-      add(g, 5, s1);
-      add(g, 6, s2);
-      add(g, 7, s3);
-      add(g, 8, a4);
-    });
-    return;
+  // On a side without a flanked window the code is masked to 0, which changes nothing: no
+  // test, no lost prediction on the sides of a run.
+  [[maybe_unused]] int before = 0, after = 0;
+  if constexpr (StandardRule) {
+    before = (codes[run.before] + FlankOffset) & run.beforeMask;
+    after = (codes[run.after] + FlankOffset) & run.afterMask;
   }
-  // Per target: lanes x (window cells) and f (flank cells).
-  struct LineLanes {
-    Lanes x, f;
+  std::array<std::int16_t*, sizeof...(Targets)> g;
+  forEachTarget<Targets...>([&]<std::size_t I, Player>() { g[I] = tables[I] + run.start; });
+  // Window t's packed changes to its cells (x) and to its flank cells (f).
+  const auto x = [&](int t) -> Word {
+    if (t == 0 || t == L + 1) return StandardRule ? delta.flanked[t == 0 ? before : after] : 0;
+    return inner[w[t - 1]];
   };
-  std::array<LineLanes, sizeof...(Targets)> lanes;
-  if constexpr (!StandardRule) {
+  const auto f = [&](int t) -> Word {
+    if (!StandardRule) return 0;
+    if (t == 0 || t == L + 1) return delta.flankedFlank[t == 0 ? before : after];
+    return innerFlank[w[t - 1]];
+  };
+  // Cell m = c - 2 gets its fields added to the targets' tables, the cells beside the run
+  // each on the board or not by its mask (a missing one gets 0 at the run's first cell).
+  const auto write = [&]<int C>(Word sum) {
+    constexpr int m = C - 2;
+    constexpr bool beside = m < 0 || m > L + 3, outer = m == -2 || m == L + 5;
+    int at = m * Step;
+    if constexpr (beside) {
+      const int mask = m == -1      ? run.beforeMask
+                       : m == -2    ? run.beforeOuterMask
+                       : m == L + 4 ? run.afterMask
+                                    : run.afterOuterMask;
+      sum &= Word(std::int64_t(mask));
+      at &= mask;
+    }
     forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
-      const std::int16_t* inner = GainDelta<Mover, Target>.inner.data() + InnerOffset;
-      lanes[I] = {insertLanes<L, 1>(zeroLanes(), [&](int t) { return inner[code[t]]; }),
-                  zeroLanes()};
+      if constexpr (!outer || changesFlankedFlanks<Mover, Target>())
+        addTo(g[I], at, fieldOf<I>(sum));
     });
-  } else {
-    // The flanked windows' flank changes in lanes 0 and L+1 of f reach the stone through the
-    // sums below like any flank change; only the far cells m = -2 and m = L+5 are written
-    // apart. On a side without a flanked window the code is masked to 0, which changes
-    // nothing: no test, no lost prediction on the sides of a run.
-    const unsigned before = unsigned((codes[run.before] + FlankOffset) & run.beforeMask);
-    const unsigned after = unsigned((codes[run.after] + FlankOffset) & run.afterMask);
-    if constexpr (sizeof...(Targets) == 2) {
-      const QuadDeltaTables& delta = QuadDelta<Mover, Targets...>;
-      Lanes rows[8];
-      rows[0] = loadLowLanes(&delta.flanked[before]);
-      for (int t = 0; t < L; ++t) rows[t + 1] = loadLowLanes(&delta.inner[code[t] + InnerOffset]);
-      rows[L + 1] = loadLowLanes(&delta.flanked[after]);
-      for (int t = L + 2; t < 8; ++t) rows[t] = zeroLanes();
-      Lanes columns[4];
-      transposeFours(rows, columns);
-      lanes[0] = {columns[0], columns[1]};
-      lanes[1] = {columns[2], columns[3]};
+  };
+  // The packed change of cell m = C - 2 from the sum of the x over the windows holding it.
+  const auto withFlanks = [&]<int C>(Word sum) {
+    if constexpr (StandardRule && C <= L + 1) sum += f(C);
+    if constexpr (StandardRule && C >= 6) sum += f(C - 6);
+    return sum;
+  };
+  // On a row (Step 1) of four windows or more, cells 0 .. 7 are consecutive and the run's:
+  // their fields go into lanes, added to each table in one vector addition before the other
+  // cells are written (a narrow write before the wide read of nearby cells would stall it).
+  constexpr bool RowLanes = Step == 1 && L >= 4;
+  Lanes row[sizeof...(Targets)];
+  std::array<Word, L + 8> later{};
+  if constexpr (RowLanes)
+    for (Lanes& lanes : row) lanes = zeroLanes();
+  const auto cell = [&]<int C>(Word sum) {
+    constexpr int m = C - 2;
+    if constexpr (!StandardRule && (m < 0 || m > L + 3)) return;
+    sum = withFlanks.template operator()<C>(sum);
+    if constexpr (RowLanes && m >= 0 && m <= 7) {
+      forEachTarget<Targets...>(
+          [&]<std::size_t I, Player>() { row[I] = insertLane<m>(row[I], fieldOf<I>(sum)); });
+    } else if constexpr (RowLanes || m < 0) {
+      later[C] = sum;
     } else {
-      forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
-        const PairedDeltaTables& delta = PairedDelta<Mover, Target>;
-        const DeltaPair* inner = delta.inner.data() + InnerOffset;
-        Lanes x = insertLane<L + 1>(insertLane<0>(zeroLanes(), delta.flanked[before].cells),
-                                    delta.flanked[after].cells);
-        Lanes f = zeroLanes();
-        if constexpr (changesFlankedFlanks<Mover, Target>())
-          f = insertLane<L + 1>(insertLane<0>(f, delta.flanked[before].flanks),
-                                delta.flanked[after].flanks);
-        const auto insertInner = [&]<int... T>(std::integer_sequence<int, T...>) {
-          ((x = insertLane<T + 1>(x, inner[code[T]].cells),
-            f = insertLane<T + 1>(f, inner[code[T]].flanks)),
-           ...);
-        };
-        insertInner(std::make_integer_sequence<int, L>{});
-        lanes[I] = {x, f};
-      });
+      write.template operator()<C>(sum);
     }
-  }
-  forEachTarget<Targets...>([&]<std::size_t I, Player Target>() {
-    std::int16_t* g = tables[I] + run.start;
-    const Lanes x = lanes[I].x, f = lanes[I].f;
-    // Sums over lanes j-1 .. j, j-3 .. j and j-4 .. j.
-    const Lanes y = addLanes(x, lanesUp<1>(x));
-    const Lanes z = addLanes(y, lanesUp<2>(y));
-    Lanes v = addLanes(z, lanesUp<4>(x));
-    if constexpr (StandardRule) v = addLanes(v, addLanes(lanesDown<1>(f), lanesUp<5>(f)));
-    // Cells 7, 8 and 9.
-    const auto tail = [&](int m) {
-      const int flank = StandardRule ? m == 7   ? laneAt<3>(f)
-                                       : m == 8 ? laneAt<4>(f)
-                                                : laneAt<5>(f)
-                                     : 0;
-      return (m == 7 ? laneAt<7>(z) : m == 8 ? laneAt<6>(y) : laneAt<6>(x)) + flank;
+  };
+  // Cells C = 0 .. 5 in that order, from the sums of x from the line's first window on; then
+  // C = L+7 down to 6, from the sums from its last window back (the windows holding cell C
+  // are C-5 .. C-1, within 0 .. L+1). The stone's own cell (C = 6 of a run of five) is left
+  // out.
+  Word up = 0;
+  const auto fromFirst = [&]<int... C>(std::integer_sequence<int, C...>) {
+    const auto one = [&]<int Cell>() {
+      if constexpr (Cell >= 1 && Cell - 1 <= L + 1) up += x(Cell - 1);
+      cell.template operator()<Cell>(up);
     };
-    if constexpr (Step == 1 && L >= 4) {
-      // Cells 0 .. 7 are consecutive and the run's: one vector addition.
-      storeLanes(g, addLanes(loadLanes(g), lanesDown<1>(v)));
-      add(g, 7, tail(7));
-    } else {
-      const auto addEach = [&]<int... M>(std::integer_sequence<int, M...>) {
-        (add(g, M, laneAt<M + 1>(v)), ...);
-      };
-      addEach(std::make_integer_sequence<int, (L + 4 < 7 ? L + 4 : 7)>{});
-      if constexpr (L + 3 >= 7) add(g, 7, tail(7));
-    }
-    if constexpr (L + 3 >= 8) add(g, 8, tail(8));
-    if constexpr (StandardRule) {
-      // The cells beside the run, each on the board or not by its mask (written after the
-      // run's cells: a narrow write before the wide read of the same cells would stall it).
-      const auto addBeside = [&](int m, int delta, int mask) {
-        addTo(g, (m * s) & mask, delta & mask);
-      };
-      addBeside(-1, laneAt<0>(v), run.beforeMask);
-      addBeside(L + 4, L + 4 <= 6 ? laneAt<(L + 5) % 8>(v) : tail(L + 4), run.afterMask);
-      if constexpr (changesFlankedFlanks<Mover, Target>()) {
-        addBeside(-2, laneAt<0>(f), run.beforeOuterMask);
-        addBeside(L + 5, laneAt<L + 1>(f), run.afterOuterMask);
-      }
-    }
-  });
+    (one.template operator()<C>(), ...);
+  };
+  fromFirst(std::make_integer_sequence<int, 6>{});
+  Word down = 0;
+  const auto fromLast = [&]<int... K>(std::integer_sequence<int, K...>) {
+    const auto one = [&]<int Cell>() {
+      if constexpr (Cell - 5 <= L + 1) down += x(Cell - 5);
+      if constexpr (L != 5 || Cell != 6) cell.template operator()<Cell>(down);
+    };
+    (one.template operator()<L + 7 - K>(), ...);
+  };
+  fromLast(std::make_integer_sequence<int, L + 2>{});
+  if constexpr (RowLanes)
+    forEachTarget<Targets...>(
+        [&]<std::size_t I, Player>() { storeLanes(g[I], addLanes(loadLanes(g[I]), row[I])); });
+  // Then the cells kept for last: a row's cells past its lanes, and the cells before the run
+  // (a missing one's 0 goes to the run's first cell, which is written by then).
+  const auto writeLater = [&]<int... C>(std::integer_sequence<int, C...>) {
+    const auto one = [&]<int Cell>() {
+      constexpr int m = Cell - 2;
+      if constexpr ((StandardRule || (m >= 0 && m <= L + 3)) && (RowLanes ? m < 0 || m > 7 : m < 0))
+        write.template operator()<Cell>(later[Cell]);
+    };
+    (one.template operator()<C>(), ...);
+  };
+  writeLater(std::make_integer_sequence<int, L + 8>{});
 }
 
 // Runs shorter than five windows: lines near the edges. Out of line, so that applyLine
