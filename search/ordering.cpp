@@ -358,8 +358,9 @@ VIREO_AVX2_CLONES bool sortByRanks64(CellIndex* cells, const std::int16_t* ranks
 // picks it as it picks the record copies' form, or the build is for AVX2): against the same
 // network on eight lanes in an AVX2 clone, 649 instead of 1,160 instructions a sort, 1.02% /
 // 0.90% fewer search instructions on 20x20 / 15x15 (callgrind, depth 70: 319.93 M -> 316.66 M,
-// 347.63 M -> 344.51 M) and 1.019x / 1.039x the speed (depth 110, 32 pinned runs of each alternated
-// from four fresh copies of either binary, medians).
+// 347.63 M -> 344.51 M). The time gains less: 1.006x / 1.006x the speed at depth 110 on the
+// AMD EPYC of the shared machine, the median ratio of 144 pinned pairs alternated from eight fresh
+// copies of either binary (sets of 32-48 pairs gave 0.998-1.022x / 0.995-1.039x).
 #if defined(VIREO_LOADER_PICKS_COPIES)
 [[gnu::target("default")]] bool sortByRanks128(CellIndex* cells, const std::int16_t* ranks,
                                                int size) {
