@@ -11,16 +11,21 @@
 
 #include "position/record_copy.h"
 #include "position/simd.h"
+#if defined(VIREO_WIDE_RANK_SORT)
+#include "position/simd_avx2.h"
+#endif
 
 namespace vireo {
 
 // Where the program loader picks the form of the record copies (x86-64 under Linux, built
 // with GCC for any x86-64 processor: position/record_copy.h), it picks the sorting networks'
-// form too: an AVX2 clone where the processor has it, the same lanes in three-operand
-// instructions that need no copies of the blocks they order. Against the plain form, on the
-// AMD EPYC of the shared machine: 1.0% / 1.0% fewer search instructions on 20x20 / 15x15
-// (callgrind, depth 70) and 1.014x / 1.010x the speed (depth 110, 32 pinned runs of each
-// alternated, from four fresh copies of either binary, medians).
+// form too. The 64-lane network comes in an AVX2 clone, the same lanes in three-operand
+// instructions that need no copies of the blocks they order; against the plain form, with
+// the 128-lane network cloned alike, on the AMD EPYC of the shared machine: 1.0% / 1.0% fewer
+// search instructions on 20x20 / 15x15 (callgrind, depth 70) and 1.014x / 1.010x the speed
+// (depth 110, 32 pinned runs of each alternated, from four fresh copies of either binary,
+// medians). The 128-lane network has a form of its own on AVX2's 32-byte registers
+// (rankSorts::wide, below).
 #if defined(VIREO_LOADER_PICKS_COPIES)
 #define VIREO_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
 #else
@@ -266,13 +271,13 @@ bool sortFewByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
   return true;
 }
 
-/// Node order of cells[0 .. size-1] (more than eight, at most 8 * Blocks) by sorting their
-/// ranks, when every rank is exact (no key in the lowest band); false, and nothing changed,
-/// otherwise. ranks[size .. size+7] holds the constructor's padding (below every exact
-/// rank), read with the last block.
+/// The ranks of cells[0 .. size-1] (at most 8 * Blocks) in blocks of eight, the blocks past
+/// the range below every exact rank; false when a rank of the range is not exact.
+/// ranks[size .. size+7] holds the constructor's padding (below every exact rank), read with
+/// the last block.
 template <int Blocks>
-VIREO_AVX2_CLONES bool sortByRanks(CellIndex* cells, const std::int16_t* ranks, int size) {
-  Lanes v[Blocks];
+[[gnu::always_inline]] inline bool loadExactRanks(Lanes (&v)[Blocks], const std::int16_t* ranks,
+                                                  int size) {
   // The least rank of the whole blocks and of the range's last eight.
   Lanes least = loadLanes(ranks + size - 8);
 #pragma GCC unroll 16
@@ -284,10 +289,14 @@ VIREO_AVX2_CLONES bool sortByRanks(CellIndex* cells, const std::int16_t* ranks, 
       if (8 * b + 8 <= size) least = minLanes(least, v[b]);
     }
   }
-  if (!isExactRank(leastLane(least))) return false;
-  sortLanesDescending<Blocks>(v);
-  // The cells the ranks hold; the last block's cells one by one, as the list goes on after
-  // the range.
+  return isExactRank(leastLane(least));
+}
+
+/// cells[0 .. size-1] from the cells of the sorted ranks; the last block's cells one by one,
+/// as the list goes on after the range.
+template <int Blocks>
+[[gnu::always_inline]] inline void storeCellsOfRanks(CellIndex* cells, const Lanes (&v)[Blocks],
+                                                     int size) {
 #pragma GCC unroll 16
   for (int b = 0; b < Blocks; ++b) {
     if (8 * b + 8 <= size) {
@@ -298,8 +307,77 @@ VIREO_AVX2_CLONES bool sortByRanks(CellIndex* cells, const std::int16_t* ranks, 
       for (int i = 8 * b; i < size; ++i) cells[i] = last[i - 8 * b];
     }
   }
+}
+
+/// Node order of cells[0 .. size-1] (more than eight, at most 8 * Blocks) by sorting their
+/// ranks, when every rank is exact (no key in the lowest band); false, and nothing changed,
+/// otherwise.
+template <int Blocks>
+[[gnu::always_inline]] inline bool sortByRanks(CellIndex* cells, const std::int16_t* ranks,
+                                               int size) {
+  Lanes v[Blocks];
+  if (!loadExactRanks(v, ranks, size)) return false;
+  sortLanesDescending<Blocks>(v);
+  storeCellsOfRanks(cells, v, size);
   return true;
 }
+
+}  // namespace
+
+bool rankSorts::plain(CellIndex* cells, const std::int16_t* ranks, int size) {
+  return sortByRanks<16>(cells, ranks, size);
+}
+
+#if defined(VIREO_WIDE_RANK_SORT)
+[[gnu::target("avx2")]] bool rankSorts::wide(CellIndex* cells, const std::int16_t* ranks,
+                                             int size) {
+  Lanes v[16];
+  if (!loadExactRanks(v, ranks, size)) return false;
+  WideLanes w[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) w[i] = wide::joinBlocks(v[i], v[8 + i]);
+  sortWideLanesDescending(w);
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    v[i] = wide::lowBlock(w[i]);
+    v[8 + i] = wide::highBlock(w[i]);
+  }
+  storeCellsOfRanks(cells, v, size);
+  return true;
+}
+#endif
+
+namespace {
+
+/// sortByRanks of at most 64 cells.
+VIREO_AVX2_CLONES bool sortByRanks64(CellIndex* cells, const std::int16_t* ranks, int size) {
+  return sortByRanks<8>(cells, ranks, size);
+}
+
+// The 128-lane sort on AVX2's 32-byte registers where the processor has them (the loader
+// picks it as it picks the record copies' form, or the build is for AVX2): against the same
+// network on eight lanes in an AVX2 clone, 649 instead of 1,160 instructions a sort, 1.02% /
+// 0.90% fewer search instructions on 20x20 / 15x15 (callgrind, depth 70: 319.93 M -> 316.66 M,
+// 347.63 M -> 344.51 M). The time gains less: 1.006x / 1.006x the speed at depth 110 on the
+// AMD EPYC of the shared machine, the median ratio of 144 pinned pairs alternated from eight fresh
+// copies of either binary (sets of 32-48 pairs gave 0.998-1.022x / 0.995-1.039x).
+#if defined(VIREO_LOADER_PICKS_COPIES)
+[[gnu::target("default")]] bool sortByRanks128(CellIndex* cells, const std::int16_t* ranks,
+                                               int size) {
+  return rankSorts::plain(cells, ranks, size);
+}
+[[gnu::target("avx2")]] bool sortByRanks128(CellIndex* cells, const std::int16_t* ranks, int size) {
+  return rankSorts::wide(cells, ranks, size);
+}
+#elif defined(VIREO_WIDE_RANK_SORT)
+inline bool sortByRanks128(CellIndex* cells, const std::int16_t* ranks, int size) {
+  return rankSorts::wide(cells, ranks, size);
+}
+#else
+inline bool sortByRanks128(CellIndex* cells, const std::int16_t* ranks, int size) {
+  return rankSorts::plain(cells, ranks, size);
+}
+#endif
 
 }  // namespace
 
@@ -389,8 +467,8 @@ void SelectionOrder::sort(MoveList& list) {
   std::int16_t* ranks = ranks_.data() + first;
   const auto byRanks = [&] {
     return size <= 8    ? sortFewByRanks(cells, ranks, size)
-           : size <= 64 ? sortByRanks<8>(cells, ranks, size)
-                        : size <= 128 && sortByRanks<16>(cells, ranks, size);
+           : size <= 64 ? sortByRanks64(cells, ranks, size)
+                        : size <= 128 && sortByRanks128(cells, ranks, size);
   };
   bool sorted = byRanks();
   if (!sorted && size <= 128) {

@@ -8,7 +8,12 @@
 
 #include "position/evaluation.h"
 #include "position/move_list.h"
+#include "position/record_copy.h"
 #include "position/threat_map.h"
+
+#if defined(__x86_64__) && (defined(__AVX2__) || defined(VIREO_LOADER_PICKS_COPIES))
+#define VIREO_WIDE_RANK_SORT 1
+#endif
 
 namespace vireo {
 
@@ -78,5 +83,19 @@ void orderFullMoves(MoveList& list, const GainTable& gains, const ThreatMap& thr
 /// picks nothing and gives NoMove. (The search nodes keep the scan's SelectionOrder.)
 CellIndex pickBestKeyed(MoveList& list, const GainTable& gains, const ThreatMap& threats,
                         std::int16_t bonus);
+
+/// The sorts of up to 128 cells by their ranks that SelectionOrder::sort takes for 65 to 128
+/// cells: cells[0 .. size-1] in node order when every rank is exact, otherwise false and
+/// nothing changed. ranks[size .. size+7] holds SelectionOrder's padding (below every exact
+/// rank) and ranks[size-8 ..] is readable. The plain form sorts eight lanes at a time; the
+/// wide one sixteen, on AVX2's 32-byte registers (position/simd_avx2.h), built where the
+/// loader picks the record copies' form or the build is for AVX2, and run only where the
+/// processor has AVX2. The tests compare them.
+namespace rankSorts {
+bool plain(CellIndex* cells, const std::int16_t* ranks, int size);
+#if defined(VIREO_WIDE_RANK_SORT)
+bool wide(CellIndex* cells, const std::int16_t* ranks, int size);
+#endif
+}  // namespace rankSorts
 
 }  // namespace vireo

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <iostream>
 #include <random>
 #include <vector>
 
@@ -370,6 +374,67 @@ TEST_F(NodeOrderingTest, PickingSwapsTheBestToTheCursor) {
   EXPECT_EQ(pickBestKeyed(list, gains, threats, ScoutFourBonus), NoMove);
   EXPECT_EQ(list.cursor, 3);
   EXPECT_EQ(list.lastPicked, 2);
+}
+
+/// The 128-lane rank sorts, plain and wide, against a reference sort of the ranks, on
+/// random ranks of every range size up to 128: distinct bands, a few bands with many cells in
+/// each (the cell numbers, the rank's low bits, order those), and runs already in order or
+/// reversed; padding below every exact rank after the range. A range with one rank in the
+/// lowest band is not sorted, and the cells stay as they were.
+TEST(RankSortTest, PlainAndWideFormsSortLikeTheReference) {
+  constexpr int CellShift = std::bit_width(unsigned(CellCount - 1));
+  constexpr int Bands = 1 << (16 - CellShift);
+  const auto rankOf = [&](int band, CellIndex cell) {
+    return std::int16_t(INT16_MIN + band * (1 << CellShift) + cell);
+  };
+#if defined(VIREO_WIDE_RANK_SORT)
+  const bool hasWide = __builtin_cpu_supports("avx2");
+#else
+  const bool hasWide = false;
+#endif
+  if (!hasWide) std::cout << "no AVX2 here: the plain form only\n";
+  std::mt19937 random(31);
+  for (int size = 1; size <= 128; ++size) {
+    for (int round = 0; round < 24; ++round) {
+      std::vector<CellIndex> all(CellCount);
+      for (int c = 0; c < CellCount; ++c) all[c] = CellIndex(c);
+      std::shuffle(all.begin(), all.end(), random);
+      const int kind = round % 4;
+      const int few = 1 + int(random() % 4);
+      // Eight readable exact ranks before the range, the range, its padding.
+      std::vector<std::int16_t> buffer(8 + 128 + 8, INT16_MAX);
+      std::int16_t* ranks = buffer.data() + 8;
+      for (int i = 0; i < size; ++i) {
+        const int band = kind == 0   ? 1 + int(random() % (Bands - 1))
+                         : kind == 1 ? Bands - 1 - int(random() % few)
+                         : kind == 2 ? Bands - 1 - i % (Bands - 1)
+                                     : 1 + i % (Bands - 1);
+        ranks[i] = rankOf(band, all[i]);
+      }
+      for (int i = size; i < 128 + 8; ++i)
+        ranks[i] = random() % 2 ? INT16_MIN : rankOf(0, CellIndex(random() % CellCount));
+      const bool inexact = round % 6 == 5;
+      if (inexact) ranks[random() % size] = rankOf(0, all[0]);
+      std::vector<std::int16_t> sortedRanks(ranks, ranks + size);
+      std::sort(sortedRanks.begin(), sortedRanks.end(), std::greater<>());
+      std::vector<CellIndex> expected(all.begin(), all.end());
+      if (!inexact) {
+        for (int i = 0; i < size; ++i)
+          expected[i] = CellIndex(sortedRanks[i] & ((1 << CellShift) - 1));
+      }
+      const auto check = [&](bool (*sort)(CellIndex*, const std::int16_t*, int), const char* form) {
+        std::vector<CellIndex> cells(all.begin(), all.end());
+        const std::vector<std::int16_t> before(buffer);
+        EXPECT_EQ(sort(cells.data(), ranks, size), !inexact) << form << " size " << size;
+        ASSERT_EQ(cells, expected) << form << " size " << size << " round " << round;
+        EXPECT_EQ(buffer, before) << form << ": the ranks are only read";
+      };
+      check(rankSorts::plain, "plain");
+#if defined(VIREO_WIDE_RANK_SORT)
+      if (hasWide) check(rankSorts::wide, "wide");
+#endif
+    }
+  }
 }
 
 class RootOrderingTest : public ::testing::Test {
