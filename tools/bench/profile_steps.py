@@ -41,7 +41,7 @@ STEPS = [
                             'ownStoneThrees', 'hitsThrough']),
     ('selection order: first scan', ['SelectionOrder::SelectionOrder', 'keysAndRanks']),
     ('selection order: picks', ['SelectionOrder::pick']),
-    ('selection order: sort', ['SelectionOrder::sort', 'sortByRanks', 'sortFewByRanks',
+    ('selection order: sort', ['SelectionOrder::sort', 'sortByRanks', 'rankSorts', 'sortFewByRanks',
                                'sortByKeys', 'sortPacked', 'rankAgain']),
     ('defence filter', ['keepDefences', 'defusesEveryGroup', 'defusesGroupsFrom']),
     ('stone codes (place, lift)', ['placeStone', 'liftStone']),
