@@ -178,7 +178,6 @@ Value searchMove(Position& position, SearchPly* ss, const PickedMove& pick, Move
                                              std::uint16_t(node.ply + 1),
                                              node.threatsOf(T::Other),
                                              moverThreats,
-                                             m,
                                              m));
     if (v >= DecisiveValue) return v;
   }

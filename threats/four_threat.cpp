@@ -88,6 +88,18 @@ inline int nearFirstWord(CellIndex cell) {
   return NearWordCount < CellWords ? NearFirstWord[cell] : 0;
 }
 
+/// The set bits of a window mask (hitsThrough's bits), counted with shifts and adds: without
+/// a popcnt target std::popcount calls a library routine. With followUpPossible, blockFour and
+/// defendFour taking the four's cell once (it was handed down twice, also as the cell whose
+/// neighbours are scanned): 1.0% / 0.5% fewer search instructions (20x20 / 15x15) when measured.
+constexpr int windowsIn(std::uint32_t x) {
+  x -= (x >> 1) & 0x55555555u;
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0fu;
+  return int((x * 0x01010101u) >> 24);
+}
+static_assert(windowsIn(0) == 0 && windowsIn(0x1f1f1f1fu) == 20 && windowsIn(0x80000001u) == 2);
+
 /// Both players' links as a step enters.
 struct StepThreats {
   const ThreatMap& attacker;
@@ -113,8 +125,7 @@ struct BlockedFour {
 /// compiler left it a call once the maps came as a record: 0.4% / 0.3% more search
 /// instructions (20x20 / 15x15) when measured.
 [[gnu::always_inline]] inline bool followUpPossible(StepThreats threats, CellIndex fourCell,
-                                                    CellIndex block, bool blockIsFour,
-                                                    CellIndex lastFourCell) {
+                                                    CellIndex block, bool blockIsFour) {
   const auto keepsLink = [&](CellIndex x) {
     const PartnerEntry p = threats.attacker.partner[x];
     return keepsPartnerWithout(p, fourCell) && keepsPartnerWithout(p, block);
@@ -123,9 +134,9 @@ struct BlockedFour {
     const PartnerEntry counter = threats.defender.partner[block];
     return isGroupRef(counter) || keepsLink(partnerCell(counter));
   }
-  // The linked cells near the previous four, a word at a time.
-  const CellBits& near = LineNeighbourSets[lastFourCell];
-  const int first = nearFirstWord(lastFourCell);
+  // The linked cells near the four, a word at a time.
+  const CellBits& near = LineNeighbourSets[fourCell];
+  const int first = nearFirstWord(fourCell);
   for (int w = first; w < first + NearWordCount; ++w)
     for (std::uint64_t bits = threats.attacker.linked[w] & near[w]; bits != 0; bits &= bits - 1)
       if (keepsLink(CellIndex(w * 64 + std::countr_zero(bits)))) return true;
@@ -148,7 +159,7 @@ template <Player Attacker>
   if constexpr (!StandardRule)
     if (const std::uint32_t holding = four.holdingBlock & four.madeThrees;
         holding != 0 && before.groupCount == 0 &&
-        std::popcount(four.madeThrees) <= MaxLinksWithoutLimits)
+        windowsIn(four.madeThrees) <= MaxLinksWithoutLimits)
       linked &= ~holding;
   updateOwnThreatMap(after,
                      position,
@@ -163,8 +174,7 @@ template <Player Attacker>
 /// update's inlining: see slideRun).
 template <Player Attacker>
 [[gnu::noinline]] Value blockFour(Position& position, std::int16_t nextDepth, std::uint16_t ply,
-                                  StepThreats threats, const BlockedFour& four,
-                                  CellIndex lastFourCell) {
+                                  StepThreats threats, const BlockedFour& four) {
   constexpr Player Defender = otherPlayer(Attacker);
   ThreatMap attacker;
   blockedLinks<Attacker>(attacker, threats.attacker, position, four);
@@ -179,7 +189,7 @@ template <Player Attacker>
   const ThreatMap& defender = withoutCell(defenderCopy, threats.defender, four.fourCell);
   position.board[four.block] = Defender;
   const Value result = nextFour<Attacker>(
-      position, nextDepth, std::uint16_t(ply + 1), attacker, defender, four.block, lastFourCell);
+      position, nextDepth, std::uint16_t(ply + 1), attacker, defender, four.block, four.fourCell);
   position.board[four.block] = Empty;
   return Value(-result);
 }
@@ -192,7 +202,7 @@ template <Player Attacker>
 template <Player Attacker>
 [[gnu::always_inline]] inline Value defendFour(Position& position, std::int16_t depth,
                                                std::uint16_t ply, StepThreats threats,
-                                               CellIndex fourCell, CellIndex lastFourCell) {
+                                               CellIndex fourCell) {
   if (depth <= ThreatDepthFloor) return 0;
 
   // The four's completion cell, or a double four that wins outright.
@@ -223,11 +233,10 @@ template <Player Attacker>
   // after the block, and when no four is left to follow, nothing is proven, without playing
   // the stones.
   if (threats.attacker.groupCount == 0 && !madeApart &&
-      (!playsFours(nextDepth) ||
-       !followUpPossible(threats, fourCell, block, blockIsFour, lastFourCell)))
+      (!playsFours(nextDepth) || !followUpPossible(threats, fourCell, block, blockIsFour)))
     return 0;
   const BlockedFour four{fourCell, block, blockIsFour, madeThrees, holdingBlock};
-  return blockFour<Attacker>(position, nextDepth, ply, threats, four, lastFourCell);
+  return blockFour<Attacker>(position, nextDepth, ply, threats, four);
 }
 
 }  // namespace
@@ -245,15 +254,14 @@ void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& 
 template <Player Attacker>
 Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply,
                  const ThreatMap& defenderThreats, const ThreatMap& attackerThreats,
-                 CellIndex fourCell, CellIndex lastFourCell) {
-  return defendFour<Attacker>(
-      position, depth, ply, {attackerThreats, defenderThreats}, fourCell, lastFourCell);
+                 CellIndex fourCell) {
+  return defendFour<Attacker>(position, depth, ply, {attackerThreats, defenderThreats}, fourCell);
 }
 
 template <Player Attacker>
 Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
                const ThreatMap& attackerThreats, const ThreatMap& defenderThreats,
-               CellIndex blockCell, CellIndex lastFourCell) {
+               CellIndex blockCell, CellIndex fourCell) {
   constexpr Player Defender = otherPlayer(Attacker);
   // Every four played from here would come back unproven.
   if (!playsFours(depth)) return 0;
@@ -269,8 +277,8 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
   std::uint64_t any = 0;
   int first;
   if (!isLinked(counter)) {
-    const CellBits& near = LineNeighbourSets[lastFourCell];
-    first = nearFirstWord(lastFourCell);
+    const CellBits& near = LineNeighbourSets[fourCell];
+    first = nearFirstWord(fourCell);
     for (int w = first; w < first + NearWordCount; ++w)
       any |= fours[w] = attackerThreats.linked[w] & near[w];
   } else {
@@ -297,7 +305,7 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
       const CellIndex x = CellIndex(w * 64 + std::countr_zero(bits));
       position.board[x] = Attacker;
       const Value v =
-          defendFour<Attacker>(position, nextDepth, nextPly, {attackerThreats, defender}, x, x);
+          defendFour<Attacker>(position, nextDepth, nextPly, {attackerThreats, defender}, x);
       position.board[x] = Empty;
       if (v != 0) return Value(-v);
     }
@@ -305,9 +313,9 @@ Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
 }
 
 template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
-                                  const ThreatMap&, CellIndex, CellIndex);
+                                  const ThreatMap&, CellIndex);
 template Value answerFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
-                                    const ThreatMap&, CellIndex, CellIndex);
+                                    const ThreatMap&, CellIndex);
 template Value nextFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
                                 const ThreatMap&, CellIndex, CellIndex);
 template Value nextFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,

@@ -30,14 +30,14 @@ inline constexpr std::int16_t ThreatStep = 10;
 template <Player Attacker>
 Value answerFour(Position& position, std::int16_t depth, std::uint16_t ply,
                  const ThreatMap& defenderThreats, const ThreatMap& attackerThreats,
-                 CellIndex fourCell, CellIndex lastFourCell);
-/// The defender has just put its stone byte on blockCell (ply: the ply of that block); the
-/// attacker's links come without blockCell's already. Value from the attacker's view: 0 or a
-/// win value.
+                 CellIndex fourCell);
+/// The defender has just put its stone byte on blockCell (ply: the ply of that block), the
+/// answer to the attacker's four on fourCell; the attacker's links come without blockCell's
+/// already. Value from the attacker's view: 0 or a win value.
 template <Player Attacker>
 Value nextFour(Position& position, std::int16_t depth, std::uint16_t ply,
                const ThreatMap& attackerThreats, const ThreatMap& defenderThreats,
-               CellIndex blockCell, CellIndex lastFourCell);
+               CellIndex blockCell, CellIndex fourCell);
 
 /// The attacker's links once its four on fourCell (the stone byte set, the codes without it;
 /// madeThrees: the live threes the stone makes, as hitsThrough gives them) is blocked on
@@ -50,9 +50,9 @@ void linksAfterBlock(ThreatMap& after, const ThreatMap& before, const Position& 
                      std::uint32_t madeThrees);
 
 extern template Value answerFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
-                                         const ThreatMap&, CellIndex, CellIndex);
+                                         const ThreatMap&, CellIndex);
 extern template Value answerFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
-                                           const ThreatMap&, CellIndex, CellIndex);
+                                           const ThreatMap&, CellIndex);
 extern template Value nextFour<Engine>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,
                                        const ThreatMap&, CellIndex, CellIndex);
 extern template Value nextFour<Opponent>(Position&, std::int16_t, std::uint16_t, const ThreatMap&,

@@ -86,8 +86,8 @@ class FourThreatTest : public ::testing::TestWithParam<Player> {
     position.board[m] = attacker();
     const Value v =
         attacker() == Engine
-            ? answerFour<Engine>(position, depth, ply, defenderThreats, attackerThreats, m, m)
-            : answerFour<Opponent>(position, depth, ply, defenderThreats, attackerThreats, m, m);
+            ? answerFour<Engine>(position, depth, ply, defenderThreats, attackerThreats, m)
+            : answerFour<Opponent>(position, depth, ply, defenderThreats, attackerThreats, m);
     position.board[m] = Empty;
     EXPECT_EQ(position.board, before.board);
     EXPECT_EQ(position.windowCodes, before.windowCodes);
