@@ -14,6 +14,7 @@ import { markOf } from "./review.js";
 import { drawMoves, shownMoveInView } from "./moves.js";
 import { boardPicture, download, timestamp } from "./files.js";
 import { ENGINE, StatusLine, candidateLabel, endWords, levelMoveWords, rowWords, statusText } from "./report-view.js";
+import { ConfirmBox } from "./confirm.js";
 import * as engineModule from "./engine.js";
 
 const { EngineClient } = engineModule;
@@ -31,7 +32,6 @@ const page = {
   numbers: $("numbers"), candidates: $("candidates"),
   setupTools: $("setup-tools"), setupColour: $("setup-colour"), setupToMove: $("setup-to-move"),
   setupClear: $("setup-clear"), setupDone: $("setup-done"),
-  confirm: $("confirm"), confirmText: $("confirm-text"), confirmYes: $("confirm-yes"), confirmNo: $("confirm-no"),
 };
 
 const settings = { size: 15, vireoPlays: "white", seconds: 2, level: "", numbers: false, candidates: 3 };
@@ -58,6 +58,7 @@ const view = new BoardView($("board"), cellChosen);
 const panel = new AnalysisPanel($("analysis"), (line) => { app.pvLine = line; overlay(); });
 const chart = new Chart($("chart"), (n) => goTo(n));
 const statusLine = new StatusLine(page.status, page.clock);
+const confirmBox = new ConfirmBox($("confirm"), $("confirm-text"), $("confirm-yes"), $("confirm-no"));
 const searches = new Searches(() => app.engine, (on) => {
   if (on) return statusLine.startClock();
   statusLine.stopClock();
@@ -655,33 +656,12 @@ function finishSetup() {
 // ----------------------------------------------------------------------------------------------
 // Settings, games, records and links
 
-/** Asks in the page before a game in progress is discarded; Enter and Escape keep the game.
- *  The question holds the focus (Tab goes between its two buttons) until it is answered, and
- *  gives it back to where it was. */
+/** Asks in the page (confirm.js) before a game in progress is discarded; a game not begun,
+ *  or over at its last move, is discarded without a question. */
 function confirmDiscard(text, yes, no = () => {}) {
   const line = app.line;
   if ((line.moves.length === 0 && line.setup === null) || (over() && line.atEnd())) return yes();
-  const before = document.activeElement;
-  page.confirmText.textContent = text;
-  page.confirm.hidden = false;
-  page.confirmNo.focus();
-  const close = (action) => {
-    page.confirm.hidden = true;
-    page.confirmYes.onclick = page.confirmNo.onclick = page.confirm.onkeydown = null;
-    if (before && before !== document.body && before.isConnected) before.focus();
-    action();
-  };
-  page.confirmYes.onclick = () => close(yes);
-  page.confirmNo.onclick = () => close(no);
-  page.confirm.onkeydown = (event) => {
-    if (event.key === "Escape") {
-      event.preventDefault();
-      close(no);
-    } else if (event.key === "Tab") {
-      event.preventDefault();
-      (document.activeElement === page.confirmNo ? page.confirmYes : page.confirmNo).focus();
-    }
-  };
+  confirmBox.ask(text, yes, no);
 }
 
 function newGame(size, setup = null, moves = [], variations = []) {
