@@ -13,13 +13,11 @@ import { sortThreats, threatWords } from "./threats.js";
 import { markOf } from "./review.js";
 import { drawMoves, shownMoveInView } from "./moves.js";
 import { boardPicture, download, timestamp } from "./files.js";
+import { ENGINE, StatusLine, candidateLabel, endWords, levelMoveWords, rowWords, statusText } from "./report-view.js";
+import { ConfirmBox } from "./confirm.js";
 import * as engineModule from "./engine.js";
 
 const { EngineClient } = engineModule;
-const ENGINE = "Vireo";
-const ROW_WORDS = { 5: "five", 6: "six", 7: "seven", 8: "eight", 9: "nine" };
-/** A winning line's length in words: "five", ... "nine", else in figures. */
-const rowWords = (n) => ROW_WORDS[n] || String(n);
 
 const $ = (id) => document.getElementById(id);
 const page = {
@@ -34,7 +32,6 @@ const page = {
   numbers: $("numbers"), candidates: $("candidates"),
   setupTools: $("setup-tools"), setupColour: $("setup-colour"), setupToMove: $("setup-to-move"),
   setupClear: $("setup-clear"), setupDone: $("setup-done"),
-  confirm: $("confirm"), confirmText: $("confirm-text"), confirmYes: $("confirm-yes"), confirmNo: $("confirm-no"),
 };
 
 const settings = { size: 15, vireoPlays: "white", seconds: 2, level: "", numbers: false, candidates: 3 };
@@ -60,9 +57,11 @@ const app = {
 const view = new BoardView($("board"), cellChosen);
 const panel = new AnalysisPanel($("analysis"), (line) => { app.pvLine = line; overlay(); });
 const chart = new Chart($("chart"), (n) => goTo(n));
+const statusLine = new StatusLine(page.status, page.clock);
+const confirmBox = new ConfirmBox($("confirm"), $("confirm-text"), $("confirm-yes"), $("confirm-no"));
 const searches = new Searches(() => app.engine, (on) => {
-  if (on) return startClock();
-  stopClock();
+  if (on) return statusLine.startClock();
+  statusLine.stopClock();
   panel.progress(null);
 });
 
@@ -159,12 +158,6 @@ function lineAfter(report, move) {
   return sameCell(pv[0], move) ? pv.slice(1) : pv;
 }
 
-/** The end of a game in the report's words. */
-function endWords(outcome) {
-  if (outcome.kind === "full") return "the board is full: a draw";
-  return `${sideName(outcome.winner)} has won with ${rowWords(outcome.line.length)} in a row`;
-}
-
 async function engineMove() {
   const n = app.line.place;
   const got = await askMove("move", (position, onProgress) =>
@@ -185,7 +178,7 @@ async function engineMove() {
   if (level) {
     // A level's shallow search, or its slip, says nothing worth keeping of the position.
     panel.show({ ...report, pv: [] }, `${ENGINE} (${sideName(report.side)})`,
-      outcome ? endWords(outcome) : `played ${cellName(move)} at ${level.name} strength`);
+      outcome ? endWords(outcome) : levelMoveWords(move, level));
   } else {
     // Kept as the value of the position after the move: a win of the mover's is one move nearer.
     const toEnd = report.movesToEnd > 1 ? report.movesToEnd - 1 : report.movesToEnd;
@@ -356,22 +349,6 @@ function think() {
   else if (app.mode === "analyse" && app.analysed !== positionKey()) analyse();
 }
 
-// The clock: shown beside the status while the engine thinks, outside the live region, so that
-// a screen reader announces the thinking once.
-let clockTimer = null;
-function startClock() {
-  stopClock();
-  const started = performance.now();
-  const tick = () => { page.clock.textContent = `${((performance.now() - started) / 1000).toFixed(1)} s`; };
-  tick();
-  clockTimer = setInterval(tick, 100);
-}
-function stopClock() {
-  clearInterval(clockTimer);
-  clockTimer = null;
-  page.clock.textContent = "";
-}
-
 // ----------------------------------------------------------------------------------------------
 // The position and what people do with it
 
@@ -498,53 +475,17 @@ function canTakeBack() {
 // ----------------------------------------------------------------------------------------------
 // Drawing the page
 
-function resultText(b) {
-  const outcome = b.outcome();
-  if (!outcome) return null;
-  if (outcome.kind === "full") return "The board is full: a draw.";
-  const row = rowWords(outcome.line.length);
-  const winner = outcome.winner;
-  if (app.live && app.mode === "play" && app.line.atEnd() && personPlaysOne())
-    return enginePlays(winner) ? `${ENGINE} wins with ${row} in a row.` : `You win with ${row} in a row!`;
-  return `${sideName(winner)} wins with ${row} in a row.`;
+/** The level Vireo plays at (one of engine.js's LEVELS), or null at full strength. */
+function chosenLevel() {
+  return settings.level !== "" && engineModule.LEVELS ? engineModule.LEVELS[Number(settings.level)] : null;
 }
 
-function statusText(b) {
-  const toMove = sideName(b.toMove());
-  if (failed()) return `${app.engine.failure}`;
-  if (app.mode === "setup") return `Set up: click cells to place or lift stones; ${toMove} to move.`;
-  const result = resultText(b);
-  if (result) return result;
-  const note = standardSixNote(b);
-  const search = searches.running;
-  if (search && search.kind === "move") return `${note}${ENGINE} (${toMove}) is thinking…${levelNote()}`;
-  if (search && search.kind === "hint") return `${note}${ENGINE} looks for a hint…`;
-  if (search && search.kind === "review" && app.reviewing)
-    return `Reviewing the game: position ${app.reviewing.done + 1} of ${app.reviewing.count}…`;
-  if (app.mode === "analyse") return `${note}${search ? "Analysing" : "Analysis stopped"}: ${toMove} to move.`;
-  if (!app.line.atEnd())
-    return `Move ${app.line.place} of ${app.line.moves.length} shown: play here to start a new line, or go to the last move.`;
-  if (settings.vireoPlays === "neither") return `${note}${toMove} to move; ${ENGINE} plays neither side.`;
-  if (!enginePlays(b.toMove())) return `${note}Your move (${colourName(b.toMove())}).${levelNote()}`;
-  return `${note}${toMove} to move.${levelNote()}`;
-}
-
-/** The strength Vireo plays at, when it is not full strength. */
-function levelNote() {
-  const level = settings.level !== "" && engineModule.LEVELS ? engineModule.LEVELS[Number(settings.level)] : null;
-  return level ? ` ${ENGINE} plays at ${level.name} strength.` : "";
-}
-
-/** Under the standard rule a line longer than five does not win: say so after such a move
- *  (the last, or the one the engine has just answered). */
-function standardSixNote(b) {
-  if (b.rule !== "standard") return "";
-  for (const cell of b.moves.slice(-2).reverse()) {
-    const longest = b.longestLine(cell);
-    if (longest > 5)
-      return `${sideName(b.at(cell))} makes a line of ${longest}, which does not win under the standard rule (exactly five). `;
-  }
-  return "";
+/** The session as the status line tells it (report-view.js). */
+function statusSession() {
+  const line = app.line;
+  return { broken: failed(), failure: app.engine.failure, mode: app.mode, search: searches.running,
+    reviewing: app.reviewing, live: app.live, atEnd: line.atEnd(), place: line.place, count: line.moves.length,
+    vireoPlays: settings.vireoPlays, enginePlays, personPlaysOne: personPlaysOne(), level: chosenLevel() };
 }
 
 function shownThreats() {
@@ -552,15 +493,11 @@ function shownThreats() {
 }
 
 /** The candidates of the analysis of the shown position, as the board draws them: each
- *  cell with its value in short for the side to move ("+66", "W3": wins with its 3rd move,
- *  "L2": loses), best first; null when there are none. */
+ *  cell with its value in short (candidateLabel), best first; null when there are none. */
 function shownCandidates() {
   const kept = app.candidates;
   if (app.mode !== "analyse" || !kept || kept.key !== positionKey() || kept.list.length < 2) return null;
-  return kept.list.map(({ move, value, movesToEnd }) => ({
-    cell: move,
-    label: movesToEnd > 0 ? `W${movesToEnd}` : movesToEnd < 0 ? `L${-movesToEnd}` : `${value > 0 ? "+" : ""}${value}`,
-  }));
+  return kept.list.map((candidate) => ({ cell: candidate.move, label: candidateLabel(candidate) }));
 }
 
 function overlay() {
@@ -616,8 +553,7 @@ function show() {
   const search = searches.running;
   const broken = failed();
   const thinking = searches.is("move");
-  const status = statusText(b);
-  if (page.status.textContent !== status) page.status.textContent = status;  // announced once
+  statusLine.show(statusText(b, statusSession()));
   document.body.dataset.state = broken ? "failed" : setup ? "setup" : thinking ? "thinking"
     : search ? "analysing" : outcome ? "over" : "ready";
   document.body.dataset.mode = app.mode;
@@ -720,33 +656,12 @@ function finishSetup() {
 // ----------------------------------------------------------------------------------------------
 // Settings, games, records and links
 
-/** Asks in the page before a game in progress is discarded; Enter and Escape keep the game.
- *  The question holds the focus (Tab goes between its two buttons) until it is answered, and
- *  gives it back to where it was. */
+/** Asks in the page (confirm.js) before a game in progress is discarded; a game not begun,
+ *  or over at its last move, is discarded without a question. */
 function confirmDiscard(text, yes, no = () => {}) {
   const line = app.line;
   if ((line.moves.length === 0 && line.setup === null) || (over() && line.atEnd())) return yes();
-  const before = document.activeElement;
-  page.confirmText.textContent = text;
-  page.confirm.hidden = false;
-  page.confirmNo.focus();
-  const close = (action) => {
-    page.confirm.hidden = true;
-    page.confirmYes.onclick = page.confirmNo.onclick = page.confirm.onkeydown = null;
-    if (before && before !== document.body && before.isConnected) before.focus();
-    action();
-  };
-  page.confirmYes.onclick = () => close(yes);
-  page.confirmNo.onclick = () => close(no);
-  page.confirm.onkeydown = (event) => {
-    if (event.key === "Escape") {
-      event.preventDefault();
-      close(no);
-    } else if (event.key === "Tab") {
-      event.preventDefault();
-      (document.activeElement === page.confirmNo ? page.confirmYes : page.confirmNo).focus();
-    }
-  };
+  confirmBox.ask(text, yes, no);
 }
 
 function newGame(size, setup = null, moves = [], variations = []) {

@@ -18,7 +18,7 @@ const ENGINE = ["engine-worker.js?board=15", "engine-worker.js?board=20", "vireo
 const FILES = [
   "./", "index.html", "vireo.css", "app.js", "game.js", "board.js", "line.js", "analysis.js",
   "chart.js", "svg.js", "storage.js", "readers.js", "search.js", "threats.js", "review.js", "moves.js",
-  "files.js", "engine.js",
+  "files.js", "report-view.js", "confirm.js", "engine.js",
   "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png", ...ENGINE,
 ];
 const engineFiles = new Set(ENGINE.map((file) => new URL(file, self.location).href));
