@@ -54,8 +54,17 @@ class MovePicker {
   /// overlap only when their loads are asked for together, and the slots of the next moves
   /// load while this one is searched: 0.5% / 1.1% less time on 20x20 / 15x15 than asking for
   /// each move's slot alone (depth 110, medians of 35 / 31 alternated runs), for 0.7% more
-  /// search instructions.
+  /// search instructions. WebAssembly has no prefetch and its touch is a plain load, which
+  /// the processor retires only when the line has arrived: the module does a little better
+  /// with twice the batch, so that more of the waits overlap: 0.4-1.3% more nodes/s on
+  /// 20x20 and 15x15 under node (depth 110, medians of 7 alternated pairs, two runs on a
+  /// quiet machine; 2-4% while the machine was busy). Batches of 0 and 2 lost (6-9%, up to
+  /// 4%); 12, 16, 32 or every move gained no more.
+#if defined(__wasm__)
+  static constexpr int SlotBatch = 8;
+#else
   static constexpr int SlotBatch = 4;
+#endif
 
   /// `node` holds the list and the mover's gains and links; `childDepth` is depth - PlyDepth
   /// with any defence extension. forcedBlock is NoMove unless the other side has a four.
