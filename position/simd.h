@@ -140,29 +140,30 @@ VIREO_LANES void transposeEight(Lanes* v) {
     v[2 * i + 1] = interleaveHigh<64>(u[i], u[i + 4]);
   }
 }
+/// Batcher's 19 comparators that sort eight: the blocks they order, the greater first.
+inline constexpr int SortEightPairs[19][2] = {{0, 1},
+                                              {2, 3},
+                                              {4, 5},
+                                              {6, 7},
+                                              {0, 2},
+                                              {1, 3},
+                                              {4, 6},
+                                              {5, 7},
+                                              {1, 2},
+                                              {5, 6},
+                                              {0, 4},
+                                              {1, 5},
+                                              {2, 6},
+                                              {3, 7},
+                                              {2, 4},
+                                              {3, 5},
+                                              {1, 2},
+                                              {3, 4},
+                                              {5, 6}};
 /// Each lane sorted across the eight blocks, descending (Batcher's 19 comparators).
 VIREO_LANES void sortAcrossEight(Lanes* v) {
-  constexpr int Pairs[19][2] = {{0, 1},
-                                {2, 3},
-                                {4, 5},
-                                {6, 7},
-                                {0, 2},
-                                {1, 3},
-                                {4, 6},
-                                {5, 7},
-                                {1, 2},
-                                {5, 6},
-                                {0, 4},
-                                {1, 5},
-                                {2, 6},
-                                {3, 7},
-                                {2, 4},
-                                {3, 5},
-                                {1, 2},
-                                {3, 4},
-                                {5, 6}};
   VIREO_UNROLLED
-  for (const auto& pair : Pairs) orderPair(v[pair[0]], v[pair[1]]);
+  for (const auto& pair : SortEightPairs) orderPair(v[pair[0]], v[pair[1]]);
 }
 /// Within each group of 2 * Apart of the Size blocks, each block against the one Apart
 /// after it, the greater going first; then the same Apart / 2 apart, down to 1.

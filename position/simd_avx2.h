@@ -96,27 +96,8 @@ VIREO_WIDE void transposeEight(WideLanes* v) {
 }
 /// sortAcrossEight of simd.h in both groups.
 VIREO_WIDE void sortAcrossEight(WideLanes* v) {
-  constexpr int Pairs[19][2] = {{0, 1},
-                                {2, 3},
-                                {4, 5},
-                                {6, 7},
-                                {0, 2},
-                                {1, 3},
-                                {4, 6},
-                                {5, 7},
-                                {1, 2},
-                                {5, 6},
-                                {0, 4},
-                                {1, 5},
-                                {2, 6},
-                                {3, 7},
-                                {2, 4},
-                                {3, 5},
-                                {1, 2},
-                                {3, 4},
-                                {5, 6}};
   VIREO_UNROLLED
-  for (const auto& pair : Pairs) orderPair(v[pair[0]], v[pair[1]]);
+  for (const auto& pair : detail::SortEightPairs) orderPair(v[pair[0]], v[pair[1]]);
 }
 /// orderBlocksApart of simd.h in both groups.
 template <int Apart, int Size>
