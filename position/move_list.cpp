@@ -28,17 +28,8 @@ static_assert(4 * BoardSize + 5 <= 64 * (SquareWordCount - 1) + 1 && SquareWordC
 
 /// Per cell: the first of the SquareWordCount words read for its square, those of all its
 /// cells among them (and within the neighbourhood's words).
-constexpr std::array<std::uint8_t, CellCount> SquareFirstWord = [] {
-  std::array<std::uint8_t, CellCount> first{};
-  for (int c = 0; c < CellCount; ++c) {
-    int low = CellWords, high = -1;
-    for (int w = 0; w < CellWords; ++w)
-      if (SquareCells[c][w] != 0) low = std::min(low, w), high = std::max(high, w);
-    first[c] = std::uint8_t(std::min(low, CellWords - SquareWordCount));
-    if (high >= first[c] + SquareWordCount) throw "a square spans more words than are read";
-  }
-  return first;
-}();
+constexpr std::array<std::uint8_t, CellCount> SquareFirstWord =
+    firstWordsHolding<SquareWordCount>(SquareCells);
 
 /// Calls add(cell) for each cell of the square of `move` outside `neighbourhood`, in
 /// ascending order: the cells a stone on `move` brings near a stone for the first time.

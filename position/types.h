@@ -47,6 +47,25 @@ constexpr int cellsIn(const CellBits& bits) {
   }
   return count;
 }
+/// Per cell, the first of `Count` consecutive words that hold every cell of its set in
+/// `sets`, so that a scan of the set need read only those; checked as it is built.
+template <int Count>
+constexpr std::array<std::uint8_t, CellCount> firstWordsHolding(
+    const std::array<CellBits, CellCount>& sets) {
+  static_assert(Count >= 1 && Count <= CellWords);
+  std::array<std::uint8_t, CellCount> first{};
+  for (int c = 0; c < CellCount; ++c) {
+    int low = CellWords, high = -1;
+    for (int w = 0; w < CellWords; ++w)
+      if (sets[c][w] != 0) {
+        low = low < w ? low : w;
+        high = w;
+      }
+    first[c] = std::uint8_t(low < CellWords - Count ? low : CellWords - Count);
+    if (high >= first[c] + Count) throw "a cell's set spans more words than are read";
+  }
+  return first;
+}
 
 /// "No cell"; also the empty entry of several tables.
 inline constexpr CellIndex NoMove = 0x7fff;

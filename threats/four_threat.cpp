@@ -71,17 +71,8 @@ inline constexpr int NearWordCount =
     std::min(CellWords, (2 * LineReach * (BoardSize + 1)) / 64 + 2);
 /// Per cell: the first of the NearWordCount words read for its line neighbours, all of them
 /// among those words.
-constexpr std::array<std::uint8_t, CellCount> NearFirstWord = [] {
-  std::array<std::uint8_t, CellCount> first{};
-  for (int c = 0; c < CellCount; ++c) {
-    int low = CellWords, high = -1;
-    for (int w = 0; w < CellWords; ++w)
-      if (LineNeighbourSets[c][w] != 0) low = std::min(low, w), high = std::max(high, w);
-    first[c] = std::uint8_t(std::min(low, CellWords - NearWordCount));
-    if (high >= first[c] + NearWordCount) throw "line neighbours span more words than are read";
-  }
-  return first;
-}();
+constexpr std::array<std::uint8_t, CellCount> NearFirstWord =
+    firstWordsHolding<NearWordCount>(LineNeighbourSets);
 /// The first word of the scans near `cell` (followUpPossible, nextFour): 0.8% fewer search
 /// instructions on 20x20 than reading all seven words when measured.
 inline int nearFirstWord(CellIndex cell) {
