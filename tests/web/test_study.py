@@ -541,15 +541,21 @@ class Navigation(StudyTest):
             out.append((n, [(bl.parse_cell(text.split()[0], 15), int(text.split()[1].strip("()"))) for _, text in row]))
         return out
 
-    def test_every_variation_is_kept_and_chosen_by_click(self):
+    MAIN = [(7, 7), (8, 8), (8, 7), (6, 7), (9, 8)]
+
+    def play_main_and_show_two_moves(self):
+        """Plays MAIN on a 15x15 board with Vireo on neither side, then shows its first two moves."""
         self.new_game(15, "neither")
-        main = [(7, 7), (8, 8), (8, 7), (6, 7), (9, 8)]
-        for cell in main:
+        for cell in self.MAIN:
             self.click(cell)
-        # Two more lines from move 3, and one from move 5 of the second.
         self.press("first")
         self.press("forward")
         self.press("forward")
+        return self.MAIN
+
+    def test_every_variation_is_kept_and_chosen_by_click(self):
+        main = self.play_main_and_show_two_moves()
+        # Two more lines from move 3, and one from move 5 of the second.
         self.click((10, 10))
         self.click((11, 11))
         self.assertEqual(self.moves(), main[:2] + [(10, 10), (11, 11)])
@@ -580,14 +586,8 @@ class Navigation(StudyTest):
         self.assertEqual(self.variations(), [(3, [((8, 7), 4), ((2, 2), 1)])])
 
     def test_a_game_saved_with_its_variations_loads_with_them(self):
-        self.new_game(15, "neither")
-        main = [(7, 7), (8, 8), (8, 7), (6, 7), (9, 8)]
-        for cell in main:
-            self.click(cell)
+        main = self.play_main_and_show_two_moves()
         # A line from move 3, and from its fifth move a line of its own; then the game's line.
-        self.press("first")
-        self.press("forward")
-        self.press("forward")
         for cell in ((10, 10), (11, 11), (12, 12)):
             self.click(cell)
         self.press("back")
